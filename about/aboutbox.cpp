@@ -1,0 +1,3 @@
+#include "aboutbox.h"
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {}

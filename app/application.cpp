@@ -1,0 +1,62 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
+
+namespace {
+
+// Hints appear after the show delay.
+class HintStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return HintShowDelayMs;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Hints disappear after the hide delay, whatever their length (Qt's own
+// time grows with the text).
+class HintTimer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->toolTip().isEmpty())
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), HintHideDelayMs);
+        return true;
+    }
+};
+
+} // namespace
+
+void setUpApplication(QApplication &app)
+{
+    // The title captions the main window and the error reports.
+    QApplication::setApplicationName(QStringLiteral("Quivermark"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quivermark"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
+    // One style everywhere, so the window looks and measures the same on
+    // every desktop.
+    QApplication::setStyle(new HintStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    app.installEventFilter(new HintTimer(&app));
+}

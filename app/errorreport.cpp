@@ -1,0 +1,42 @@
+#include "errorreport.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <exception>
+
+namespace ErrorReport {
+namespace {
+
+QPointer<QMessageBox> s_open;
+
+void show(const char *message)
+{
+    if (s_open)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                                QString::fromUtf8(message) + QLatin1Char('.'), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    s_open = box;
+}
+
+} // namespace
+
+void guard(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        show(e.what());
+    }
+}
+
+QMessageBox *openReport()
+{
+    return s_open;
+}
+
+} // namespace ErrorReport

@@ -1,0 +1,97 @@
+#include "form1.h"
+
+#include "bitmap.h"
+#include "errorreport.h"
+#include "joystickservice.h"
+#include "samplingtick.h"
+#include "stripchart.h"
+
+#include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
+#include <limits>
+
+TForm1::TForm1(JoystickService &service, QWidget *parent) : QMainWindow(parent), m_service(service)
+{
+    setupUi(this);
+    // Fixed size, minimise but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A timer is no widget, so it cannot live in the form file.
+    Timer1.setInterval(40);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::FormCreate()
+{
+    fillDeviceList();
+    Lamps.create(ButtonsBox);
+    ChartBmp = StripChart::prepare(*Image1);
+    Trace.reset();
+    Timer1.start();
+}
+
+void TForm1::FormDestroy()
+{
+    ChartBmp.reset();
+}
+
+void TForm1::fillDeviceList()
+{
+    // IDs beyond 65535 cannot be listed; the count is kept as 16 bits.
+    NumDevs = static_cast<std::uint16_t>(
+        std::min<std::uint32_t>(m_service.joyGetNumDevs(), std::numeric_limits<std::uint16_t>::max()));
+    QStringList ids;
+    ids.reserve(NumDevs + 1);
+    for (int id = 0; id <= NumDevs; ++id)
+        ids << QString::number(id);
+    JIDCB->addItems(ids);
+    JIDCB->setCurrentIndex(0);
+}
+
+void TForm1::Timer1Timer()
+{
+    ErrorReport::guard([this] {
+        const std::uint32_t id = JIDCB->currentText().toUInt();
+        runSamplingTick(m_service, id,
+                        {Label2, &Lamps, ChartBmp.get(), Image1, Image2, &Trace});
+    });
+}
+
+void TForm1::JIDCBChange()
+{
+    Lamps.hideAll();
+    Trace.reset();
+}
+
+void TForm1::Quit1Click()
+{
+    close();
+}
+
+void TForm1::About1Click() {}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

@@ -1,0 +1,9 @@
+#include "colours.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+QColor Colours::buttonFace()
+{
+    return QGuiApplication::palette().color(QPalette::Button);
+}

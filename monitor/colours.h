@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+
+// The named colours the monitor paints with.
+namespace Colours {
+inline const QColor Black(0, 0, 0);
+inline const QColor White(255, 255, 255);
+inline const QColor Green(0, 128, 0);
+inline const QColor Lime(0, 255, 0);
+inline const QColor Blue(0, 0, 255);
+inline const QColor Maroon(128, 0, 0);
+inline const QColor Olive(128, 128, 0);
+
+// The system's button-face colour (the application palette's button colour).
+QColor buttonFace();
+} // namespace Colours

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// One round button lamp: a circle filling its box, a 1-pixel outline in the
+// pen colour around an inside in the brush colour. Setting a colour repaints.
+class Lamp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Lamp(QWidget *parent = nullptr);
+
+    QColor penColor() const { return m_pen; }
+    QColor brushColor() const { return m_brush; }
+    void setPenColor(const QColor &color);
+    void setBrushColor(const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_pen;
+    QColor m_brush;
+};

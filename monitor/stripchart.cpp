@@ -1,0 +1,105 @@
+#include "stripchart.h"
+
+#include "bitmap.h"
+#include "checked.h"
+#include "colours.h"
+#include "imageview.h"
+
+namespace StripChart {
+namespace {
+
+struct Axis {
+    std::uint32_t minimum, maximum, reading;
+    std::int32_t &memory;
+    QColor colour;
+};
+
+void present(Bitmap &chart, ImageView &image1)
+{
+    const Rect whole{0, 0, chart.Width(), chart.Height()};
+    image1.canvas().CopyRect(whole, chart.canvas(), whole);
+}
+
+} // namespace
+
+std::unique_ptr<Bitmap> prepare(ImageView &image1)
+{
+    image1.picture().canvas().Mode = Canvas::CopyMode::SourceCopy;
+    auto chart = std::make_unique<Bitmap>();
+    chart->setHeight(image1.height());
+    chart->setWidth(image1.width());
+    return chart;
+}
+
+std::int32_t rowOf(long double v, std::uint32_t min, std::uint32_t max, int h)
+{
+    const std::uint32_t span = Checked::span(min, max);
+    // Divide first, then scale: this order decides the rounding at the edges.
+    return Checked::round(h * Checked::divide(v, span));
+}
+
+void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
+{
+    if (!memory.allUnset() || memory.PromptShown)
+        return;
+    Canvas &canvas = chart.canvas();
+    canvas.Font.Height = 25;
+    canvas.Font.Bold = true;
+    canvas.TextOut(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
+    memory.PromptShown = true;
+}
+
+void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, TraceMemory &memory)
+{
+    const int w = chart.Width();
+    const int h = chart.Height();
+    Canvas &canvas = chart.canvas();
+    canvas.FillRect({w - ScrollStep, 0, w, h});
+
+    const Axis axes[] = {
+        {caps.wXmin, caps.wXmax, info.dwXpos, memory.LastX, Colours::Green},
+        {caps.wYmin, caps.wYmax, info.dwYpos, memory.LastY, Colours::Blue},
+        {caps.wZmin, caps.wZmax, info.dwZpos, memory.LastZ, Colours::Maroon},
+        {caps.wRmin, caps.wRmax, info.dwRpos, memory.LastR, Colours::Olive},
+    };
+    // X and Y always; Z from 3 axes on, R from 4.
+    const std::uint32_t plotted = std::max<std::uint32_t>(2, std::min<std::uint32_t>(caps.wNumAxes, 4));
+    for (std::uint32_t i = 0; i < plotted; ++i) {
+        const Axis &axis = axes[i];
+        canvas.Pen.Color = axis.colour;
+        const int y0 = rowOf(axis.memory, axis.minimum, axis.maximum, h);
+        const int y1 = rowOf(axis.reading, axis.minimum, axis.maximum, h);
+        // Drawn both ways so that each end point, left out by one line, is
+        // painted by the other.
+        canvas.MoveTo(w - ScrollStep, y0);
+        canvas.LineTo(w - 1, y1);
+        canvas.MoveTo(w - 1, y1);
+        canvas.LineTo(w - ScrollStep, y0);
+        axis.memory = Checked::toInt32(axis.reading);
+    }
+}
+
+void scrollAndPresent(Bitmap &chart, ImageView &image1)
+{
+    const int w = chart.Width();
+    const int h = chart.Height();
+    Canvas &canvas = chart.canvas();
+    // The bottom row is left out of the copy and keeps its pixels.
+    canvas.CopyRect({0, 0, w - ScrollStep, h - 1}, canvas, {ScrollStep, 0, w, h - 1});
+
+    canvas.Pen.Color = Colours::Black;
+    canvas.Pen.Width = 3;
+    canvas.MoveTo(0, h / 2);
+    canvas.LineTo(w, h / 2);
+    canvas.Pen.Width = 1;
+
+    present(chart, image1);
+}
+
+void clearAndPresent(Bitmap &chart, ImageView &image1)
+{
+    chart.canvas().FillRect({0, 0, chart.Width(), chart.Height()});
+    present(chart, image1);
+}
+
+} // namespace StripChart

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages Quivermark needs to build, test and
+# run. Installs only what is missing: as root with apt-get, otherwise
+# through sudo. Elsewhere it prints the list and stops.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkgconf
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libevdev-dev libudev-dev
+    umockdev libumockdev-dev
+    xvfb xauth x11-utils xdotool imagemagick
+    fonts-liberation
+    libbenchmark-dev
+    desktop-file-utils appstream dpkg-dev file
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "This is not a Debian or Ubuntu system. Install these packages (or their" >&2
+    echo "equivalents) by hand, then run this command again:" >&2
+    echo "  ${packages[*]}" >&2
+    exit 1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+else
+    echo "Not root and no sudo: install these packages, then run this again:" >&2
+    echo "  ${missing[*]}" >&2
+    exit 1
+fi
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
