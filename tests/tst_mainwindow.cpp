@@ -1,19 +1,332 @@
 #include "application.h"
+#include "errorreport.h"
 #include "form1.h"
+#include "lamp.h"
 #include "scriptedjoystickservice.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QMessageBox>
 #include <QtTest>
+
+#include <memory>
+
+using Calls = std::vector<std::string>;
+Q_DECLARE_METATYPE(Calls)
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-private slots:
-    void smoke()
+
+private:
+    ScriptedJoystickService service;
+    std::unique_ptr<TForm1> form;
+
+    void tick() { form->Timer1Timer(); }
+    void chooseDevice(int index)
     {
-        ScriptedJoystickService service;
-        TForm1 form(service);
-        form.Timer1Timer();
-        QCOMPARE(form.Label2->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
+        form->JIDCB->setCurrentIndex(index);
+        emit form->JIDCB->activated(index); // as a user's choice does
+    }
+    static void closeReport()
+    {
+        delete ErrorReport::openReport();
+    }
+
+private slots:
+    void init()
+    {
+        service = ScriptedJoystickService();
+        form = std::make_unique<TForm1>(service);
+    }
+    void cleanup()
+    {
+        closeReport();
+        form.reset();
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("GroupBox1") << "GroupBox1" << "centralwidget" << QRect(4, 0, 401, 73) << "Joystick ID";
+        QTest::newRow("JIDCB") << "JIDCB" << "GroupBox1" << QRect(8, 17, 145, 22) << "";
+        QTest::newRow("ButtonsBox") << "ButtonsBox" << "centralwidget" << QRect(4, 72, 401, 49)
+                                    << "Buttons  (Up to 16 tested)";
+        QTest::newRow("GroupBox2") << "GroupBox2" << "centralwidget" << QRect(4, 120, 610, 265)
+                                   << "Axis (Up To 4 Tested)";
+        QTest::newRow("Image1") << "Image1" << "GroupBox2" << QRect(8, 18, 593, 239) << "";
+        QTest::newRow("GroupBox3") << "GroupBox3" << "centralwidget" << QRect(408, 0, 81, 121) << "Legend";
+        QTest::newRow("Label3") << "Label3" << "GroupBox3" << QRect(8, 17, 49, 16) << "X - Axis";
+        QTest::newRow("Label4") << "Label4" << "GroupBox3" << QRect(7, 44, 50, 16) << "Y - Axis";
+        QTest::newRow("Label5") << "Label5" << "GroupBox3" << QRect(8, 70, 62, 16) << "Z - Thrust";
+        QTest::newRow("Label6") << "Label6" << "GroupBox3" << QRect(7, 97, 69, 16) << "R - Rudder";
+        QTest::newRow("GroupBox4") << "GroupBox4" << "centralwidget" << QRect(492, 0, 121, 121) << "POV Hat";
+        QTest::newRow("Image2") << "Image2" << "GroupBox4" << QRect(8, 18, 105, 95) << "";
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+
+        auto *widget = form->findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), geometry);
+        if (auto *box = qobject_cast<QGroupBox *>(widget))
+            QCOMPARE(box->title(), caption);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), caption);
+    }
+
+    void legendColours_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("X green") << "Label3" << QColor(0, 128, 0);
+        QTest::newRow("Y blue") << "Label4" << QColor(0, 0, 255);
+        QTest::newRow("Z maroon") << "Label5" << QColor(128, 0, 0);
+        QTest::newRow("R olive") << "Label6" << QColor(128, 128, 0);
+    }
+    void legendColours()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, colour);
+        auto *label = form->findChild<QLabel *>(name);
+        label->ensurePolished();
+        QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    }
+
+    void windowFrame()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quivermark"));
+        QCOMPARE(form->centralWidget()->size(), QSize(616, 388));
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        const QSize before = form->size();
+        QCOMPARE(form->minimumSize(), before);
+        QCOMPARE(form->maximumSize(), before);
+        form->resize(before + QSize(50, 50));
+        QCOMPARE(form->size(), before);
+        QVERIFY(!form->windowIcon().isNull());
+    }
+
+    void windowFontMeasuresSixteen()
+    {
+        form->Label2->ensurePolished();
+        QCOMPARE(form->Label2->fontMetrics().height(), 16);
+        form->JIDCB->ensurePolished();
+        QCOMPARE(form->JIDCB->fontMetrics().height(), 16);
+    }
+
+    void onlyTheDeviceListTakesFocus()
+    {
+        const auto widgets = form->findChildren<QWidget *>();
+        for (QWidget *w : widgets) {
+            if (w->window() != form.get() || w == form->MainMenu1)
+                continue;
+            if (w == form->JIDCB)
+                QVERIFY(w->focusPolicy() & Qt::TabFocus);
+            else
+                QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
+        }
+    }
+
+    void deviceList_data()
+    {
+        QTest::addColumn<quint32>("count");
+        QTest::addColumn<int>("numDevs");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("no driver") << 0u << 0 << "0";
+        QTest::newRow("one") << 1u << 1 << "1";
+        QTest::newRow("sixteen") << 16u << 16 << "16";
+        QTest::newRow("beyond 16 bits") << 70000u << 65535 << "65535";
+    }
+    void deviceList()
+    {
+        QFETCH(quint32, count);
+        QFETCH(int, numDevs);
+        QFETCH(QString, last);
+        service.numDevs = count;
+        form = std::make_unique<TForm1>(service);
+
+        QCOMPARE(int(form->NumDevs), numDevs);
+        QCOMPARE(form->JIDCB->count(), numDevs + 1);
+        QCOMPARE(form->JIDCB->itemText(0), QStringLiteral("0"));
+        QCOMPARE(form->JIDCB->itemText(numDevs), last);
+        QCOMPARE(form->JIDCB->currentIndex(), 0);
+        QVERIFY(!form->JIDCB->isEditable());
+        QCOMPARE(form->JIDCB->view()->sizeHintForRow(0), 16);
+    }
+
+    void timerRunsEvery40msAfterCreation()
+    {
+        QVERIFY(form->Timer1.isActive());
+        QCOMPARE(form->Timer1.interval(), 40);
+        QCOMPARE(form->Timer1.timerType(), Qt::PreciseTimer);
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<quint32>("capsResult");
+        QTest::addColumn<quint32>("posResult");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("device missing") << quint32(JOYERR_UNPLUGGED) << 0u << QByteArray("Pad")
+                                        << "Status : BAD";
+        QTest::newRow("device live") << 0u << 0u << QByteArray("Pad") << "Status : OK, Name : [Pad]";
+        QTest::newRow("unreadable") << 0u << quint32(JOYERR_READ) << QByteArray("Pad")
+                                    << "UNABLE TO QUERRY DATA!";
+        QTest::newRow("32-byte name, no NUL")
+            << 0u << 0u << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
+            << "Status : OK, Name : [ABCDEFGHIJKLMNOPQRSTUVWXYZ012345]";
+        QTest::newRow("empty name") << 0u << 0u << QByteArray() << "Status : OK, Name : []";
+        QTest::newRow("UTF-8 name") << 0u << 0u << QByteArray("Pad \xc3\xa9t\xc3\xa9") << "Status : OK, Name : [Pad été]";
+    }
+    void statusLine()
+    {
+        QFETCH(quint32, capsResult);
+        QFETCH(quint32, posResult);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, status);
+
+        QCOMPARE(form->Label2->text(), QStringLiteral("Status : Unknown"));
+        QVERIFY(form->Label2->toolTip().isEmpty());
+
+        service.capsResult = capsResult;
+        service.posResult = posResult;
+        service.setName(name.constData());
+        tick();
+        QCOMPARE(form->Label2->text(), status);
+        QCOMPARE(form->Label2->toolTip(), status);
+        // The label sizes itself to its caption.
+        QCOMPARE(form->Label2->width(), form->Label2->sizeHint().width());
+    }
+
+    void nameIsCutAtTheFirstNul()
+    {
+        std::memcpy(service.caps.szPname, "Stick\0garbage after the NUL!!!!", 32);
+        tick();
+        QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Stick]"));
+    }
+
+    void tickOrder_data()
+    {
+        QTest::addColumn<quint32>("capsResult");
+        QTest::addColumn<Calls>("calls");
+        QTest::newRow("capabilities then position") << 0u << Calls{"caps 3", "pos 3"};
+        QTest::newRow("position skipped on failure") << quint32(JOYERR_UNPLUGGED) << Calls{"caps 3"};
+    }
+    void tickOrder()
+    {
+        QFETCH(quint32, capsResult);
+        QFETCH(Calls, calls);
+        service.capsResult = capsResult;
+        chooseDevice(3);
+        service.calls.clear();
+        tick();
+        QCOMPARE(service.calls, calls);
+    }
+
+    void selectionChangeResetsTraceAndHidesLamps()
+    {
+        service.caps.wNumButtons = 4;
+        service.pos.dwXpos = 100;
+        tick();
+        QCOMPARE(form->Trace.LastX, 100);
+        QVERIFY(form->Trace.PromptShown);
+        QVERIFY(!form->Lamps[1]->isHidden());
+
+        chooseDevice(2);
+        for (int i = 1; i <= 16; ++i)
+            QVERIFY(form->Lamps[i]->isHidden());
+        QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
+        QCOMPARE(form->Trace.LastY, TraceMemory::Unset);
+        QCOMPARE(form->Trace.LastZ, TraceMemory::Unset);
+        QCOMPARE(form->Trace.LastR, TraceMemory::Unset);
+        QVERIFY(!form->Trace.PromptShown);
+        // The status keeps its text until the next tick.
+        QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
+        service.capsResult = JOYERR_UNPLUGGED;
+        tick();
+        QCOMPARE(form->Label2->text(), QStringLiteral("Status : BAD"));
+        QCOMPARE(service.calls.back(), std::string("caps 2"));
+    }
+
+    void failureShowsOneReportAndTicksGoOn()
+    {
+        service.caps.wXmin = 10;
+        service.caps.wXmax = 5; // max below min
+        tick();
+        QMessageBox *report = ErrorReport::openReport();
+        QVERIFY(report);
+        QCOMPARE(report->windowTitle(), QStringLiteral("Quivermark"));
+        QCOMPARE(report->icon(), QMessageBox::Critical);
+        QCOMPARE(report->text(), QStringLiteral("Integer overflow."));
+        QCOMPARE(report->buttons().size(), 1);
+        QCOMPARE(report->standardButton(report->buttons().first()), QMessageBox::Ok);
+        QVERIFY(report->isVisible());
+
+        // Later failures while it is open are not reported again.
+        service.caps.wXmax = service.caps.wXmin = 0;
+        service.calls.clear();
+        tick();
+        tick();
+        QCOMPARE(service.calls.size(), size_t(4)); // the ticks still ran
+        QCOMPARE(ErrorReport::openReport(), report);
+        QCOMPARE(report->text(), QStringLiteral("Integer overflow."));
+        int reports = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            reports += qobject_cast<QMessageBox *>(w) && w->isVisible();
+        QCOMPARE(reports, 1);
+
+        // Closing it: the next tick runs normally.
+        QTest::mouseClick(report->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!ErrorReport::openReport());
+        service.caps.wXmax = 65535;
+        tick();
+        QVERIFY(!ErrorReport::openReport());
+        QCOMPARE(form->Trace.LastX, qint32(service.pos.dwXpos));
+    }
+
+    void failureEndsTheTickWhereItIsMet()
+    {
+        service.pos.dwXpos = 0x80000000u; // too large for the trace memory
+        service.pos.dwYpos = 500;
+        service.caps.wXmax = 0xFFFFFFFFu;
+        tick();
+        QVERIFY(ErrorReport::openReport());
+        QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
+        QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
+        QCOMPARE(form->Trace.LastY, TraceMemory::Unset); // never reached
+    }
+
+    void ctrlQClosesTheWindow()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!form->isVisible());
+        QCOMPARE(form->Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    void hints()
+    {
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+        QCOMPARE(form->Lamps[7]->toolTip(), QStringLiteral("Button 7"));
+        // Nothing else of the window carries a hint.
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (w != form->Label2 && !qobject_cast<Lamp *>(w))
+                QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
+        }
     }
 };
 
@@ -24,4 +337,5 @@ int main(int argc, char *argv[])
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "tst_mainwindow.moc"
