@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What an input device says about itself: enough to decide whether it is a
+// joystick and how its controls map onto the joystick records. Filled from
+// the evdev node by EvdevDevice, or written out by hand in the tests.
+struct DeviceDescription {
+    struct Axis {
+        unsigned code; // ABS_*
+        int minimum;
+        int maximum;
+    };
+
+    std::string name;
+    std::string phys; // physical path ("usb-0000:00:14.0-2/input0"), may be empty
+    std::string uniq; // serial or MAC, may be empty
+    std::vector<Axis> axes;         // every absolute axis the node has
+    std::vector<unsigned> keys;     // every key code the node has
+    std::vector<unsigned> properties; // INPUT_PROP_*
+
+    const Axis *axis(unsigned code) const;
+    bool hasKey(unsigned code) const;
+    bool hasProperty(unsigned property) const;
+
+    // The capability test used when udev cannot classify the node: absolute
+    // X and Y plus joystick or gamepad buttons, and nothing that marks an
+    // accelerometer, a tablet or a touch surface.
+    bool looksLikeJoystick() const;
+};

@@ -1,0 +1,93 @@
+#include "evdevdevice.h"
+
+#include <libevdev/libevdev.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+EvdevDevice::UniqueFd::~UniqueFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void EvdevDevice::Free::operator()(libevdev *dev) const
+{
+    libevdev_free(dev);
+}
+
+EvdevDevice::~EvdevDevice() = default;
+
+int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *device)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    // The constructor is private, so make_unique cannot reach it.
+    std::unique_ptr<EvdevDevice> opened(new EvdevDevice(path, fd));
+    libevdev *dev = nullptr;
+    if (const int rc = libevdev_new_from_fd(fd, &dev); rc < 0)
+        return rc;
+    opened->m_dev.reset(dev);
+    opened->describe();
+    *device = std::move(opened);
+    return 0;
+}
+
+void EvdevDevice::describe()
+{
+    libevdev *dev = m_dev.get();
+    DeviceDescription &d = m_description;
+    // phys and uniq are often missing (virtual and Bluetooth devices).
+    auto text = [](const char *s) { return std::string(s ? s : ""); };
+    d.name = text(libevdev_get_name(dev));
+    d.phys = text(libevdev_get_phys(dev));
+    d.uniq = text(libevdev_get_uniq(dev));
+    for (unsigned code = 0; code <= ABS_MAX; ++code)
+        if (libevdev_has_event_code(dev, EV_ABS, code))
+            d.axes.push_back({code, libevdev_get_abs_minimum(dev, code), libevdev_get_abs_maximum(dev, code)});
+    for (unsigned code = 0; code <= KEY_MAX; ++code)
+        if (libevdev_has_event_code(dev, EV_KEY, code))
+            d.keys.push_back(code);
+    for (unsigned prop = 0; prop <= INPUT_PROP_MAX; ++prop)
+        if (libevdev_has_property(dev, prop))
+            d.properties.push_back(prop);
+}
+
+int EvdevDevice::drain()
+{
+    libevdev *dev = m_dev.get();
+    input_event ev;
+    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
+    for (;;) {
+        const int rc = libevdev_next_event(dev, flags, &ev);
+        if (rc == LIBEVDEV_READ_STATUS_SYNC) {
+            // Events were dropped: libevdev replays the difference to the
+            // device's real state; take it all now.
+            flags = LIBEVDEV_READ_FLAG_SYNC;
+            continue;
+        }
+        if (rc == LIBEVDEV_READ_STATUS_SUCCESS)
+            continue;
+        if (rc == -EAGAIN) {
+            if (flags == LIBEVDEV_READ_FLAG_SYNC) {
+                // The resync is done; go on with the normal queue.
+                flags = LIBEVDEV_READ_FLAG_NORMAL;
+                continue;
+            }
+            return 0;
+        }
+        return rc;
+    }
+}
+
+int EvdevDevice::absValue(unsigned code) const
+{
+    return libevdev_get_event_value(m_dev.get(), EV_ABS, code);
+}
+
+bool EvdevDevice::keyDown(unsigned code) const
+{
+    return libevdev_get_event_value(m_dev.get(), EV_KEY, code) != 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "devicedescription.h"
+#include "inputvalues.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+struct libevdev;
+
+// One open evdev node. libevdev keeps the device's state, including the
+// resynchronisation after the kernel has dropped events; drain() feeds it
+// every pending event without blocking. The node is opened read-only,
+// non-blocking and close-on-exec, and never grabbed.
+class EvdevDevice final : public InputValues
+{
+public:
+    ~EvdevDevice() override;
+    EvdevDevice(const EvdevDevice &) = delete;
+    EvdevDevice &operator=(const EvdevDevice &) = delete;
+
+    // Opens path into *device. Returns 0 or a negative errno (-EACCES when
+    // the user may not read the node, -ENOENT when it has gone).
+    static int open(const std::string &path, std::unique_ptr<EvdevDevice> *device);
+
+    const std::string &path() const { return m_path; }
+    const DeviceDescription &description() const { return m_description; }
+
+    // Reads every pending event. Returns 0 when the queue is empty, or a
+    // negative errno (-ENODEV once the device has been unplugged).
+    int drain();
+
+    int absValue(unsigned code) const override;
+    bool keyDown(unsigned code) const override;
+
+private:
+    // Owns the file descriptor; declared before m_dev so that libevdev is
+    // freed while its descriptor is still open.
+    class UniqueFd
+    {
+    public:
+        explicit UniqueFd(int fd) : m_fd(fd) {}
+        ~UniqueFd();
+        UniqueFd(const UniqueFd &) = delete;
+        UniqueFd &operator=(const UniqueFd &) = delete;
+        int get() const { return m_fd; }
+
+    private:
+        int m_fd;
+    };
+    struct Free { void operator()(libevdev *dev) const; };
+
+    EvdevDevice(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    void describe();
+
+    std::string m_path;
+    UniqueFd m_fd;
+    std::unique_ptr<libevdev, Free> m_dev;
+    DeviceDescription m_description;
+};

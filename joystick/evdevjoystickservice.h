@@ -1,0 +1,70 @@
+#pragma once
+
+#include "joystickdiscovery.h"
+#include "joystickmapping.h"
+#include "joystickservice.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+class EvdevDevice;
+
+// The Linux joystick service: evdev nodes read through libevdev, found and
+// followed through udev.
+//
+// IDs 0 to 15 each hold at most one device. Devices present at start take
+// IDs in the order of their event numbers; a device that arrives later takes
+// the lowest free ID, or its old one when it is the same device coming back
+// (same name, and same physical path or unique id) and that ID is still
+// free. Hot-plug is read from the udev monitor without blocking at each
+// query, so a query with nothing new neither scans nor opens anything.
+// Without udev the directory is rescanned, at most once a second and only
+// while a query asks for an empty ID.
+class EvdevJoystickService final : public JoystickService
+{
+public:
+    static constexpr std::uint32_t MaxDevices = 16;
+    using Clock = std::chrono::steady_clock;
+
+    explicit EvdevJoystickService(std::unique_ptr<JoystickDiscovery> discovery
+                                  = std::make_unique<JoystickDiscovery>());
+    ~EvdevJoystickService() override;
+
+    std::uint32_t joyGetNumDevs() override;
+    std::uint32_t joyGetDevCapsA(std::uint32_t uJoyID, JOYCAPSA *caps, std::uint32_t cbjc) override;
+    std::uint32_t joyGetPosEx(std::uint32_t uJoyID, JOYINFOEX *info) override;
+
+    // The event node behind an ID, or an empty string.
+    std::string devnode(std::uint32_t id) const;
+
+private:
+    struct Identity {
+        std::string name, phys, uniq;
+        bool sameDevice(const Identity &other) const;
+    };
+    struct Slot {
+        std::unique_ptr<EvdevDevice> device;
+        std::optional<JoystickMapping> mapping;
+        // The device last seen here, kept after it leaves so that it can
+        // have this ID again.
+        std::optional<Identity> last;
+        int readError = 0; // met while draining for a capabilities query
+    };
+
+    void refresh(std::uint32_t id);
+    void rescan();
+    void add(const JoystickDiscovery::Candidate &node);
+    void remove(const std::string &devnode);
+    void release(Slot &slot);
+    Slot *slotOf(const std::string &devnode);
+    // The slot for id after draining its device, or nullptr when empty or
+    // the device has gone.
+    Slot *live(std::uint32_t id);
+
+    std::unique_ptr<JoystickDiscovery> m_discovery;
+    std::array<Slot, MaxDevices> m_slots;
+    std::optional<Clock::time_point> m_lastScan;
+};

@@ -1,0 +1,161 @@
+#include "joystickdiscovery.h"
+
+#include <libudev.h>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <poll.h>
+
+namespace {
+
+struct DeviceUnref { void operator()(udev_device *d) const { udev_device_unref(d); } };
+struct EnumerateUnref { void operator()(udev_enumerate *e) const { udev_enumerate_unref(e); } };
+using Device = std::unique_ptr<udev_device, DeviceUnref>;
+
+bool isEventNode(const char *devnode)
+{
+    return devnode && JoystickDiscovery::eventNumber(devnode) >= 0;
+}
+
+bool isJoystick(udev_device *device)
+{
+    const char *value = udev_device_get_property_value(device, "ID_INPUT_JOYSTICK");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+void sortByEventNumber(std::vector<JoystickDiscovery::Candidate> &nodes)
+{
+    std::sort(nodes.begin(), nodes.end(), [](const auto &a, const auto &b) {
+        return JoystickDiscovery::eventNumber(a.devnode) < JoystickDiscovery::eventNumber(b.devnode);
+    });
+}
+
+} // namespace
+
+void JoystickDiscovery::UdevUnref::operator()(udev *u) const
+{
+    udev_unref(u);
+}
+
+void JoystickDiscovery::MonitorUnref::operator()(udev_monitor *m) const
+{
+    udev_monitor_unref(m);
+}
+
+JoystickDiscovery::JoystickDiscovery(std::string devDir) : m_devDir(std::move(devDir))
+{
+    m_udev.reset(udev_new());
+    if (!m_udev)
+        return;
+    m_monitor.reset(udev_monitor_new_from_netlink(m_udev.get(), "udev"));
+    if (!m_monitor)
+        return;
+    // Without a monitor hot-plug falls back to rescans, so failures here
+    // are tolerated.
+    if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor.get(), "input", nullptr) < 0
+        || udev_monitor_enable_receiving(m_monitor.get()) < 0)
+        m_monitor.reset();
+}
+
+JoystickDiscovery::~JoystickDiscovery() = default;
+
+int JoystickDiscovery::eventNumber(const std::string &devnode)
+{
+    const std::size_t slash = devnode.rfind('/');
+    const std::string name = devnode.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() <= 5 || name.compare(0, 5, "event") != 0)
+        return -1;
+    int number = 0;
+    for (std::size_t i = 5; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number > 100000)
+            return -1;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
+std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scan()
+{
+    bool answered = false;
+    std::vector<Candidate> nodes = scanUdev(&answered);
+    m_udevAnswers = answered;
+    if (!answered)
+        nodes = scanDirectory();
+    sortByEventNumber(nodes);
+    return nodes;
+}
+
+std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scanUdev(bool *answered)
+{
+    std::vector<Candidate> nodes;
+    *answered = false;
+    if (!m_udev)
+        return nodes;
+    std::unique_ptr<udev_enumerate, EnumerateUnref> enumerate(udev_enumerate_new(m_udev.get()));
+    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "input") < 0
+        || udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return nodes;
+    udev_list_entry *entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get()))
+    {
+        Device device(udev_device_new_from_syspath(m_udev.get(), udev_list_entry_get_name(entry)));
+        // Gone between listing and asking: nothing to do.
+        if (!device)
+            continue;
+        const char *devnode = udev_device_get_devnode(device.get());
+        if (!isEventNode(devnode))
+            continue;
+        if (!udev_device_get_is_initialized(device.get())) {
+            // Not (yet) processed by udev: judge it by its capabilities.
+            nodes.push_back({devnode, false});
+            continue;
+        }
+        *answered = true;
+        if (isJoystick(device.get()))
+            nodes.push_back({devnode, true});
+    }
+    return nodes;
+}
+
+std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scanDirectory() const
+{
+    std::vector<Candidate> nodes;
+    DIR *dir = opendir(m_devDir.c_str());
+    // No /dev/input at all: no input devices.
+    if (!dir)
+        return nodes;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string path = m_devDir + "/" + entry->d_name;
+        if (eventNumber(path) >= 0)
+            nodes.push_back({path, false});
+    }
+    closedir(dir);
+    return nodes;
+}
+
+std::vector<JoystickDiscovery::Change> JoystickDiscovery::poll()
+{
+    std::vector<Change> changes;
+    if (!m_monitor)
+        return changes;
+    pollfd pfd{udev_monitor_get_fd(m_monitor.get()), POLLIN, 0};
+    while (::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN)) {
+        Device device(udev_monitor_receive_device(m_monitor.get()));
+        if (!device)
+            break;
+        const char *devnode = udev_device_get_devnode(device.get());
+        const char *action = udev_device_get_action(device.get());
+        if (!isEventNode(devnode) || !action)
+            continue;
+        if (std::strcmp(action, "remove") == 0)
+            changes.push_back({Change::Removed, {devnode, false}});
+        else if (std::strcmp(action, "add") == 0 || std::strcmp(action, "change") == 0) {
+            if (isJoystick(device.get()))
+                changes.push_back({Change::Added, {devnode, true}});
+            else if (!udev_device_get_is_initialized(device.get()))
+                changes.push_back({Change::Added, {devnode, false}});
+        }
+    }
+    return changes;
+}
