@@ -1,3 +1,45 @@
 #include "aboutbox.h"
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {}
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    // The labels take the size of their captions in the box's font.
+    for (QLabel *label : {ProductName, Version, Copyright})
+        label->adjustSize();
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/LPIC")));
+    Image1->resize(Image1->pixmap().size());
+}
+
+void TAboutBox::OKButtonClick()
+{
+    close();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent *event)
+{
+    // Only OK, Enter and the close box end the box; QDialog would reject on
+    // Escape.
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen, not over the main window as QDialog places it.
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "aboutbox.h"
 #include "bitmap.h"
 #include "errorreport.h"
 #include "joystickservice.h"
@@ -81,7 +82,13 @@ void TForm1::Quit1Click()
     close();
 }
 
-void TForm1::About1Click() {}
+void TForm1::About1Click()
+{
+    // Each command makes a fresh box; the closed ones stay with the window
+    // until the program ends. The result does not matter.
+    AboutForm = new TAboutBox(this);
+    AboutForm->exec();
+}
 
 void TForm1::showEvent(QShowEvent *event)
 {
