@@ -15,8 +15,26 @@ struct Rect {
     friend bool operator==(const Rect &, const Rect &) = default;
 };
 
-// A raster drawing surface over one QImage, with the pen, fill, font and
-// copy mode that the monitor's drawing code sets before each primitive.
+// A raster drawing surface over one 32-bit QImage, with the pen, fill, font
+// and copy mode that the monitor's drawing code sets before each primitive.
+//
+// Every pixel rule lives here. Coordinates name pixels; a point is the centre
+// of its pixel.
+// - LineTo, 1-pixel pen: one pixel per step along the longer axis, from the
+//   current point up to but not including the end point; on the shorter axis
+//   the pixel nearest the true line, a tie going away from the start. Lines
+//   of any length are clipped to the image before stepping, so points far
+//   outside cost no more than points inside and paint the same pixels inside.
+// - LineTo, wider pen: the pixels whose centres lie in the stroke rectangle,
+//   as wide as the pen and centred on the line, with flat ends: from the
+//   start (included) to the end (left out), across from -width/2 (included)
+//   to +width/2 (left out) measured to the left of the direction of travel.
+// - FillRect, Ellipse: boxes include left/top, exclude right/bottom. An
+//   ellipse covers the pixels whose centres lie inside the ellipse inscribed
+//   in its box; the outline is the covered pixels within Pen.Width steps
+//   (4-neighbour) of an uncovered one.
+// - TextOut: two-coloured glyphs (no antialiasing) on an opaque box as wide
+//   as the text's advance and as high as the font's cell.
 class Canvas
 {
 public:
@@ -46,9 +64,7 @@ public:
     QPoint PenPos() const { return m_penPos; }
 
     void MoveTo(int x, int y);
-    // From the current point to (x, y), which becomes the current point. A
-    // 1-pixel pen leaves (x, y) itself unpainted; a wider pen paints a
-    // stroke of its width centred on the line.
+    // From the current point to (x, y), which becomes the current point.
     void LineTo(int x, int y);
     void FillRect(const Rect &rect);
     // Copies source's sourceRect onto destRect here (equal sizes). Works on
@@ -60,7 +76,8 @@ public:
     // Top-left corner at (x, y), font colour on an opaque fill-coloured box.
     void TextOut(int x, int y, const QString &text);
 
-    // The QFont that Font describes.
+    // The QFont that Font describes: its pixel size is the largest whose
+    // cell (QFontMetrics::height()) is no taller than Font.Height.
     QFont qfont() const;
 
     QImage *image() const { return m_image; }
@@ -70,9 +87,17 @@ public:
 
 private:
     void changed();
+    void thinLine(QPoint from, QPoint to);
+    void wideLine(QPoint from, QPoint to, int width);
+    void fillSpan(int y, int x1, int x2, QRgb colour);
 
     QImage *m_image;
     QPoint m_penPos;
+
+    // The last font asked for, so that a steady font is looked up once.
+    mutable FontState m_fontFor;
+    mutable QFont m_font;
+    mutable bool m_fontValid = false;
 };
 
 // The default face and cell height of a new canvas.
