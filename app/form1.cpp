@@ -21,6 +21,10 @@ TForm1::TForm1(JoystickService &service, QWidget *parent) : QMainWindow(parent),
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Labels take the size of their captions, so none is clipped whatever
+    // the font measures.
+    for (QLabel *label : {Label2, Label3, Label4, Label5, Label6})
+        label->adjustSize();
 
     // A timer is no widget, so it cannot live in the form file.
     Timer1.setInterval(40);

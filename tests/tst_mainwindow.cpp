@@ -53,6 +53,7 @@ private slots:
         QTest::addColumn<QString>("caption");
 
         QTest::newRow("GroupBox1") << "GroupBox1" << "centralwidget" << QRect(4, 0, 401, 73) << "Joystick ID";
+        QTest::newRow("Label2") << "Label2" << "GroupBox1" << QRect(8, 49, 112, 16) << "Status : Unknown";
         QTest::newRow("JIDCB") << "JIDCB" << "GroupBox1" << QRect(8, 17, 145, 22) << "";
         QTest::newRow("ButtonsBox") << "ButtonsBox" << "centralwidget" << QRect(4, 72, 401, 49)
                                     << "Buttons  (Up to 16 tested)";
@@ -77,11 +78,17 @@ private slots:
         auto *widget = form->findChild<QWidget *>(name);
         QVERIFY(widget);
         QCOMPARE(widget->parentWidget()->objectName(), parent);
-        QCOMPARE(widget->geometry(), geometry);
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            // Labels size themselves to their captions.
+            QCOMPARE(label->pos(), geometry.topLeft());
+            QCOMPARE(label->size(), label->sizeHint());
+            QCOMPARE(label->text(), caption);
+            QVERIFY(label->geometry().right() < label->parentWidget()->width());
+        } else {
+            QCOMPARE(widget->geometry(), geometry);
+        }
         if (auto *box = qobject_cast<QGroupBox *>(widget))
             QCOMPARE(box->title(), caption);
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            QCOMPARE(label->text(), caption);
     }
 
     void legendColours_data()
