@@ -18,6 +18,13 @@ bool isEventNode(const char *devnode)
     return devnode && JoystickDiscovery::eventNumber(devnode) >= 0;
 }
 
+// udev's input classification marks every input node it has looked at
+// with ID_INPUT; without it udev has nothing to say about the node.
+bool classified(udev_device *device)
+{
+    return udev_device_get_property_value(device, "ID_INPUT") != nullptr;
+}
+
 bool isJoystick(udev_device *device)
 {
     const char *value = udev_device_get_property_value(device, "ID_INPUT_JOYSTICK");
@@ -43,8 +50,10 @@ void JoystickDiscovery::MonitorUnref::operator()(udev_monitor *m) const
     udev_monitor_unref(m);
 }
 
-JoystickDiscovery::JoystickDiscovery(std::string devDir) : m_devDir(std::move(devDir))
+JoystickDiscovery::JoystickDiscovery(Udev use, std::string devDir) : m_devDir(std::move(devDir))
 {
+    if (use == Udev::Ignore)
+        return;
     m_udev.reset(udev_new());
     if (!m_udev)
         return;
@@ -106,7 +115,7 @@ std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scanUdev(bool *answ
         const char *devnode = udev_device_get_devnode(device.get());
         if (!isEventNode(devnode))
             continue;
-        if (!udev_device_get_is_initialized(device.get())) {
+        if (!classified(device.get())) {
             // Not (yet) processed by udev: judge it by its capabilities.
             nodes.push_back({devnode, false});
             continue;
@@ -153,7 +162,7 @@ std::vector<JoystickDiscovery::Change> JoystickDiscovery::poll()
         else if (std::strcmp(action, "add") == 0 || std::strcmp(action, "change") == 0) {
             if (isJoystick(device.get()))
                 changes.push_back({Change::Added, {devnode, true}});
-            else if (!udev_device_get_is_initialized(device.get()))
+            else if (!classified(device.get()))
                 changes.push_back({Change::Added, {devnode, false}});
         }
     }

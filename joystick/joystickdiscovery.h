@@ -10,9 +10,9 @@ struct udev_monitor;
 // Finds joystick event nodes and notices them come and go.
 //
 // udev decides what is a joystick (ID_INPUT_JOYSTICK=1). When udev has no
-// answer (no udev at all, or no database, as in some containers), every
-// /dev/input/event* node becomes a candidate that the caller must check by
-// its capabilities before reading from it.
+// answer (no udev at all, or no classified input node, as in containers
+// without a udev daemon), every /dev/input/event* node becomes a candidate
+// that the caller must check by its capabilities before reading from it.
 class JoystickDiscovery
 {
 public:
@@ -26,8 +26,11 @@ public:
         Candidate node;
     };
 
-    // devDir is where the fallback scan looks for event nodes.
-    explicit JoystickDiscovery(std::string devDir = "/dev/input");
+    enum class Udev { Use, Ignore };
+
+    // devDir is where the fallback scan looks for event nodes. Udev::Ignore
+    // behaves as on a system without udev.
+    explicit JoystickDiscovery(Udev udev = Udev::Use, std::string devDir = "/dev/input");
     ~JoystickDiscovery();
 
     // Candidates present now, in the order of their event numbers. Decides

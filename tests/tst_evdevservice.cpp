@@ -1,0 +1,424 @@
+// The evdev joystick service against devices emulated by umockdev: which
+// nodes get which IDs, events reaching the records, unplugging and plugging
+// back, late arrivals, unreadable nodes, and the capability check used when
+// udev has not classified anything. Runs under umockdev-wrapper.
+// glib names a struct member "signals", which Qt defines as a keyword:
+// umockdev (and with it glib) comes before any Qt header.
+#include <umockdev.h>
+
+#include "evdevjoystickservice.h"
+#include "fixturedevice.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int SkipExitCode = 77;
+
+// An evemu events file: times in milliseconds from when the node is opened.
+class Events
+{
+public:
+    Events &at(int ms)
+    {
+        m_ms = ms;
+        return *this;
+    }
+    Events &key(unsigned code, int value) { return add(EV_KEY, code, value); }
+    Events &abs(unsigned code, int value) { return add(EV_ABS, code, value); }
+    Events &syn() { return add(EV_SYN, SYN_REPORT, 0); }
+    const std::string &text() const { return m_text; }
+
+private:
+    Events &add(unsigned type, unsigned code, int value)
+    {
+        // umockdev reads the microseconds as a number that must not start
+        // with 0 (it would be taken as octal).
+        char line[80];
+        std::snprintf(line, sizeof line, "E: %d.%d %04x %04x %d\n", m_ms / 1000, (m_ms % 1000) * 1000, type, code,
+                      value);
+        m_text += line;
+        return *this;
+    }
+    int m_ms = 0;
+    std::string m_text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Events)
+
+namespace {
+
+// Reaches the effective capabilities directly, so that a test run as root
+// can still meet a node it may not open.
+bool setDacOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (on)
+            data[cap / 32].effective |= 1u << (cap % 32);
+        else
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+class TestEvdevService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startupOrder_data();
+    void startupOrder();
+    void eventsReachRecords_data();
+    void eventsReachRecords();
+    void unplugAndReplug();
+    void lateArrival();
+    void unreadableNode();
+    void withoutUdevClassification();
+    void withoutUdev();
+    void badArguments();
+
+private:
+    void addDevice(const char *fixture, int number, const Events &events = {}, bool withUdev = true);
+    void removeDevice(int number);
+    bool caps(std::uint32_t id, JOYCAPSA *out = nullptr);
+    QString nameAt(std::uint32_t id);
+    // The node behind id, after a query has taken in the hot-plug news.
+    std::string nodeAt(std::uint32_t id);
+
+    UMockdevTestbed *m_testbed = nullptr;
+    std::unique_ptr<QTemporaryDir> m_files;
+    std::unique_ptr<EvdevJoystickService> m_service;
+};
+
+void TestEvdevService::initTestCase()
+{
+    // umockdev_in_mock_environment() only answers once a testbed exists.
+    const char *preload = std::getenv("LD_PRELOAD");
+    if (!preload || !std::strstr(preload, "umockdev-preload")) {
+        std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
+        std::exit(SkipExitCode);
+    }
+}
+
+void TestEvdevService::init()
+{
+    m_testbed = umockdev_testbed_new();
+    m_files = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_files->isValid());
+}
+
+void TestEvdevService::cleanup()
+{
+    m_service.reset();
+    g_object_unref(m_testbed);
+    m_testbed = nullptr;
+    m_files.reset();
+}
+
+void TestEvdevService::addDevice(const char *fixture, int number, const Events &events, bool withUdev)
+{
+    FixtureDevice device;
+    std::string error;
+    QVERIFY2(device.load(std::string(QUIVERMARK_FIXTURES) + "/" + fixture + ".device", &error), error.c_str());
+
+    const std::string devnode = FixtureDevice::devnode(number);
+    const std::string base = m_files->filePath(QString::number(number)).toStdString();
+    std::ofstream(base + ".ioctl") << device.ioctlText(number);
+    GError *gerror = nullptr;
+    QVERIFY(umockdev_testbed_add_from_string(m_testbed, device.umockdevText(number, withUdev).c_str(), &gerror));
+    QVERIFY(umockdev_testbed_load_ioctl(m_testbed, devnode.c_str(), (base + ".ioctl").c_str(), &gerror));
+    if (!events.text().empty()) {
+        std::ofstream(base + ".events") << events.text();
+        QVERIFY(umockdev_testbed_load_evemu_events(m_testbed, devnode.c_str(), (base + ".events").c_str(),
+                                                   &gerror));
+    }
+}
+
+void TestEvdevService::removeDevice(int number)
+{
+    const std::string syspath = FixtureDevice::syspath(number);
+    umockdev_testbed_uevent(m_testbed, syspath.c_str(), "remove");
+    umockdev_testbed_remove_device(m_testbed, syspath.c_str());
+}
+
+bool TestEvdevService::caps(std::uint32_t id, JOYCAPSA *out)
+{
+    JOYCAPSA c{};
+    const bool ok = m_service->joyGetDevCapsA(id, &c, sizeof c) == JOYERR_NOERROR;
+    if (out)
+        *out = c;
+    return ok;
+}
+
+QString TestEvdevService::nameAt(std::uint32_t id)
+{
+    JOYCAPSA c{};
+    if (!caps(id, &c))
+        return QStringLiteral("-");
+    return QString::fromUtf8(c.szPname, qstrnlen(c.szPname, sizeof c.szPname));
+}
+
+std::string TestEvdevService::nodeAt(std::uint32_t id)
+{
+    caps(id);
+    return m_service->devnode(id);
+}
+
+void TestEvdevService::startupOrder_data()
+{
+    QTest::addColumn<QStringList>("devices"); // fixture:event-number
+    QTest::addColumn<QStringList>("names");   // IDs 0..3
+
+    const QString stick = "Logitech Logitech Extreme 3D", pad = "Microsoft X-Box 360 pad",
+                  ps3 = "Sony PLAYSTATION(R)3 Controller";
+    QTest::newRow("by event number, not by name or order added")
+        << QStringList{"gamepad:7", "keyboard:1", "buttonpad:12", "flightstick:3"}
+        << QStringList{stick, pad, ps3, "-"};
+    QTest::newRow("event10 after event9") << QStringList{"buttonpad:10", "flightstick:9"}
+                                          << QStringList{stick, ps3, "-", "-"};
+    QTest::newRow("keyboard only") << QStringList{"keyboard:0"} << QStringList{"-", "-", "-", "-"};
+    QTest::newRow("nothing at all") << QStringList{} << QStringList{"-", "-", "-", "-"};
+}
+
+void TestEvdevService::startupOrder()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(QStringList, names);
+
+    for (const QString &device : devices)
+        addDevice(device.section(':', 0, 0).toUtf8().constData(), device.section(':', 1).toInt());
+    m_service = std::make_unique<EvdevJoystickService>();
+
+    QCOMPARE(m_service->joyGetNumDevs(), 16u);
+    QStringList listed;
+    for (std::uint32_t id = 0; id < 4; ++id)
+        listed << nameAt(id);
+    QCOMPARE(listed, names);
+    for (std::uint32_t id = 4; id <= 16; ++id)
+        QVERIFY(!caps(id));
+}
+
+void TestEvdevService::eventsReachRecords_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<QList<quint32>>("expected"); // x, y, z, r, buttons, pov
+
+    QTest::newRow("flight stick: stick, twist, throttle, trigger, base 6, hat")
+        << "flightstick"
+        << Events()
+               .at(50)
+               .abs(ABS_X, 1023)
+               .abs(ABS_Y, 100)
+               .abs(ABS_RZ, 200)
+               .abs(ABS_THROTTLE, 0)
+               .key(BTN_TRIGGER, 1)
+               .key(BTN_BASE6, 1)
+               .abs(ABS_HAT0X, 1)
+               .abs(ABS_HAT0Y, -1)
+               .syn()
+        << QList<quint32>{1023, 100, 0, 200, 0x801, 4500};
+    QTest::newRow("pad: signed sticks, triggers, hat, A and Start")
+        << "gamepad"
+        << Events()
+               .at(50)
+               .abs(ABS_X, -32768)
+               .abs(ABS_Y, 32767)
+               .abs(ABS_Z, 255)
+               .abs(ABS_RZ, 17)
+               .key(BTN_SOUTH, 1)
+               .key(BTN_START, 1)
+               .abs(ABS_HAT0Y, 1)
+               .syn()
+        << QList<quint32>{0, 65535, 255, 17, 0x81, 18000};
+    QTest::newRow("PS3: d-pad buttons make the hat, button 17 is bit 16")
+        << "buttonpad"
+        << Events()
+               .at(50)
+               .abs(ABS_X, 0)
+               .key(BTN_DPAD_DOWN, 1)
+               .key(BTN_DPAD_RIGHT, 1)
+               .syn()
+               .at(80)
+               .key(BTN_DPAD_DOWN, 0)
+               .syn()
+        << QList<quint32>{0, 128, 0, 0, 0x10000, 9000};
+    QTest::newRow("pressed and released again")
+        << "flightstick"
+        << Events().at(30).key(BTN_THUMB, 1).syn().at(60).key(BTN_THUMB, 0).key(BTN_TOP, 1).syn()
+        << QList<quint32>{512, 512, 255, 128, 0x08, 65535};
+}
+
+void TestEvdevService::eventsReachRecords()
+{
+    QFETCH(QString, fixture);
+    QFETCH(Events, events);
+    QFETCH(QList<quint32>, expected);
+
+    addDevice(fixture.toUtf8().constData(), 3, events);
+    m_service = std::make_unique<EvdevJoystickService>();
+    QVERIFY(caps(0));
+
+    QList<quint32> got;
+    auto read = [&] {
+        JOYINFOEX info{};
+        info.dwSize = sizeof info;
+        info.dwFlags = JOY_RETURNALL;
+        if (m_service->joyGetPosEx(0, &info) != JOYERR_NOERROR)
+            return false;
+        got = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwButtons, info.dwPOV};
+        return got == expected;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read(), 3000);
+}
+
+void TestEvdevService::unplugAndReplug()
+{
+    addDevice("flightstick", 3);
+    addDevice("buttonpad", 4);
+    m_service = std::make_unique<EvdevJoystickService>();
+    QCOMPARE(m_service->devnode(0), "/dev/input/event3");
+    QCOMPARE(m_service->devnode(1), "/dev/input/event4");
+
+    // Both leave; the IDs go empty and the nodes are closed.
+    removeDevice(4);
+    QTRY_VERIFY(!caps(1));
+    QCOMPARE(m_service->devnode(1), "");
+    QVERIFY(caps(0));
+    removeDevice(3);
+    QTRY_VERIFY(!caps(0));
+
+    // The pad comes back on another node: its old ID 1 is free, so it gets 1
+    // again although 0 is lower (same name and unique id).
+    addDevice("buttonpad", 9);
+    QTRY_COMPARE(nodeAt(1), "/dev/input/event9");
+    QCOMPARE(nameAt(1), "Sony PLAYSTATION(R)3 Controller");
+    QVERIFY(!caps(0));
+    // The stick comes back (same name and physical path): ID 0 again.
+    addDevice("flightstick", 10);
+    QTRY_COMPARE(nodeAt(0), "/dev/input/event10");
+    QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
+}
+
+void TestEvdevService::lateArrival()
+{
+    addDevice("flightstick", 3);
+    addDevice("gamepad", 5);
+    m_service = std::make_unique<EvdevJoystickService>();
+    removeDevice(3);
+    QTRY_VERIFY(!caps(0));
+
+    // A new device takes the lowest free ID; a keyboard arriving is ignored.
+    addDevice("keyboard", 2);
+    addDevice("buttonpad", 8);
+    QTRY_COMPARE(nameAt(0), "Sony PLAYSTATION(R)3 Controller");
+    QCOMPARE(nameAt(1), "Microsoft X-Box 360 pad");
+    QVERIFY(!caps(2));
+    // The stick, back while its ID is taken, gets the next free one.
+    addDevice("flightstick", 11);
+    QTRY_COMPARE(nameAt(2), "Logitech Logitech Extreme 3D");
+}
+
+void TestEvdevService::unreadableNode()
+{
+    addDevice("flightstick", 3);
+    addDevice("gamepad", 5);
+    const QByteArray node = QByteArray(umockdev_testbed_get_root_dir(m_testbed)) + "/dev/input/event3";
+    QVERIFY2(chmod(node.constData(), 0) == 0, node.constData());
+    // As root, opening would still succeed: give up the override meanwhile.
+    const bool root = geteuid() == 0;
+    if (root)
+        QVERIFY(setDacOverride(false));
+    m_service = std::make_unique<EvdevJoystickService>();
+    if (root)
+        QVERIFY(setDacOverride(true));
+
+    QCOMPARE(nameAt(0), "Microsoft X-Box 360 pad");
+    QVERIFY(!caps(1));
+    QCOMPARE(nodeAt(0), "/dev/input/event5");
+}
+
+void TestEvdevService::withoutUdevClassification()
+{
+    // No ID_INPUT anywhere: every node is judged by its capabilities.
+    addDevice("keyboard", 1, {}, false);
+    addDevice("gamepad", 6, {}, false);
+    addDevice("flightstick", 4, {}, false);
+    m_service = std::make_unique<EvdevJoystickService>();
+    QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
+    QCOMPARE(nameAt(1), "Microsoft X-Box 360 pad");
+    QVERIFY(!caps(2));
+
+    // New nodes are found by a rescan, which a query for an empty ID starts
+    // at most once a second.
+    addDevice("buttonpad", 9, {}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(nameAt(2), "Sony PLAYSTATION(R)3 Controller", 3000);
+}
+
+void TestEvdevService::withoutUdev()
+{
+    addDevice("keyboard", 1);
+    addDevice("gamepad", 6);
+    QElapsedTimer sinceScan;
+    sinceScan.start();
+    m_service = std::make_unique<EvdevJoystickService>(
+        std::make_unique<JoystickDiscovery>(JoystickDiscovery::Udev::Ignore));
+    QCOMPARE(nameAt(0), "Microsoft X-Box 360 pad");
+
+    // Nothing tells of the new node: the directory is rescanned, but not
+    // within a second of the last scan.
+    addDevice("flightstick", 2);
+    const bool found = caps(1);
+    if (sinceScan.elapsed() < 800)
+        QVERIFY(!found);
+    QTRY_COMPARE_WITH_TIMEOUT(nameAt(1), "Logitech Logitech Extreme 3D", 3000);
+    QVERIFY(sinceScan.elapsed() >= 1000);
+    QVERIFY(!caps(2));
+}
+
+void TestEvdevService::badArguments()
+{
+    addDevice("flightstick", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    JOYCAPSA c{};
+    QCOMPARE(m_service->joyGetDevCapsA(0, &c, sizeof c - 1), std::uint32_t(JOYERR_PARMS));
+    QCOMPARE(m_service->joyGetDevCapsA(0, nullptr, sizeof c), std::uint32_t(JOYERR_PARMS));
+    QCOMPARE(m_service->joyGetDevCapsA(16, &c, sizeof c), std::uint32_t(JOYERR_PARMS));
+    JOYINFOEX info{};
+    info.dwSize = sizeof info - 4;
+    QCOMPARE(m_service->joyGetPosEx(0, &info), std::uint32_t(JOYERR_PARMS));
+    info.dwSize = sizeof info;
+    QCOMPARE(m_service->joyGetPosEx(16, &info), std::uint32_t(JOYERR_PARMS));
+    QCOMPARE(m_service->joyGetPosEx(1, &info), std::uint32_t(JOYERR_UNPLUGGED));
+    QCOMPARE(m_service->joyGetPosEx(0, &info), std::uint32_t(JOYERR_NOERROR));
+}
+
+QTEST_GUILESS_MAIN(TestEvdevService)
+#include "tst_evdevservice.moc"
