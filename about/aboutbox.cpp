@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
@@ -37,9 +38,7 @@ void TAboutBox::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Centred on the screen, not over the main window as QDialog places it.
-    if (const QScreen *screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (const QScreen *screen = this->screen())
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
 }

@@ -9,6 +9,7 @@
 
 #include <QLayout>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -100,9 +101,7 @@ void TForm1::showEvent(QShowEvent *event)
     if (m_centred)
         return;
     m_centred = true;
-    if (const QScreen *screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (const QScreen *screen = this->screen())
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
 }
