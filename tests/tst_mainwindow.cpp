@@ -123,6 +123,8 @@ private slots:
         form->resize(before + QSize(50, 50));
         QCOMPARE(form->size(), before);
         QVERIFY(!form->windowIcon().isNull());
+        const QPoint offCentre = form->geometry().center() - form->screen()->availableGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() <= 1, "the window is centred on the screen");
     }
 
     void windowFontMeasuresSixteen()
