@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# End to end: the real quivermark binary on its own Xvfb display, reading an
+# emulated flight stick (umockdev) that holds buttons 1, 4 and 12 while its
+# axes move. Checks on a screenshot that those lamps are lime, the other
+# lamps of the stick's 12 green, lamps 13 to 16 hidden, and that the chart
+# carries the four trace colours; then Ctrl+Q must end the program with
+# status 0.
+#   e2e_quivermark.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR EVENTS-SCRIPT
+# Exits 77 (skipped) when a tool it needs is missing. E2E_KEEP_SHOT=FILE
+# keeps the screenshot that was checked.
+set -uo pipefail
+quivermark="$1" fixture_tool="$2" fixtures="$3" events_script="$4"
+
+for tool in Xvfb umockdev-run xdotool import convert; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+        exit 77
+    fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid="" app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${E2E_KEEP_SHOT:-/dev/null}" 2>/dev/null
+    exit 1
+}
+
+# Its own display; -displayfd picks a free number and reports it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+"$fixture_tool" "$fixtures/flightstick.device" 3 "$work/stick" || fail "fixture tool"
+"$events_script" 30 1 4 12 >"$work/stick.events"
+
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work"
+umockdev-run -d "$work/stick.umockdev" -i /dev/input/event3="$work/stick.ioctl" \
+    -e /dev/input/event3="$work/stick.events" -- "$quivermark" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+wid=""
+for _ in $(seq 100); do
+    wid="$(xdotool search --name '^Quivermark$' 2>/dev/null | head -n1)"
+    [ -n "$wid" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "quivermark ended early: $(cat "$work/app.log")"
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named Quivermark"
+
+# The window's top-level geometry includes the menu bar above the 616x388
+# central widget; with no window manager there is no frame.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+menu=$((HEIGHT - 388))
+[ "$WIDTH" -eq 616 ] && [ "$menu" -gt 0 ] || fail "unexpected window geometry ${WIDTH}x${HEIGHT}"
+cx=$X cy=$((Y + menu))
+
+pixel() { # x y -> "r,g,b"
+    convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:
+}
+# Lamp i: a 20x20 circle at (24(i-1)+10, 20) in ButtonsBox, which sits at
+# (4, 72) in the central widget. Its centre pixel shows the fill.
+lamp() {
+    pixel $((cx + 4 + 24 * ($1 - 1) + 10 + 10)) $((cy + 72 + 20 + 10))
+}
+
+check() {
+    import -display "$DISPLAY" -window root "$work/shot.png" 2>/dev/null || return 1
+    problems=""
+    for i in $(seq 16); do
+        got="$(lamp "$i")"
+        case $i in
+        1 | 4 | 12) want="0,255,0" ;;
+        13 | 14 | 15 | 16) want="hidden" ;;
+        *) want="0,128,0" ;;
+        esac
+        if [ "$want" = hidden ]; then
+            [ "$got" = "0,255,0" ] || [ "$got" = "0,128,0" ] && problems+=" lamp$i=$got(should be hidden)"
+        else
+            [ "$got" = "$want" ] || problems+=" lamp$i=$got(want $want)"
+        fi
+    done
+    # The chart (Image1, 593x239 at (8,18) in GroupBox2 at (4,120)): the
+    # traces of X, Y, Z and R in green, blue, maroon and olive.
+    colours="$(convert "$work/shot.png" -crop "593x239+$((cx + 12))+$((cy + 138))" +repage -depth 8 \
+        -format %c histogram:info:-)"
+    for trace in "0,128,0" "0,0,255" "128,0,0" "128,128,0"; do
+        grep -q "($trace)" <<<"$(sed 's/ //g' <<<"$colours")" || problems+=" no-trace($trace)"
+    done
+    [ -z "$problems" ]
+}
+
+# The buttons go down 0.3 s after the stick is opened and the chart fills
+# as it scrolls: look again until it all shows, for at most 15 s.
+ok=""
+for _ in $(seq 30); do
+    if check; then ok=1; break; fi
+    sleep 0.5
+done
+[ -n "$ok" ] || fail "screenshot check:$problems"
+[ -n "${E2E_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$E2E_KEEP_SHOT"
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool key --clearmodifiers ctrl+q
+status=""
+for _ in $(seq 50); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        wait "$app_pid"
+        status=$?
+        break
+    fi
+    sleep 0.1
+done
+app_pid_was=$app_pid
+app_pid=""
+[ -n "$status" ] || { kill "$app_pid_was"; fail "Ctrl+Q did not end quivermark"; }
+[ "$status" -eq 0 ] || fail "quivermark ended with status $status: $(cat "$work/app.log")"
+echo "PASS: lamps, traces and Ctrl+Q"
