@@ -13,6 +13,7 @@ namespace {
 constexpr int DiscRadius = 5;
 constexpr int NeedleLength = 30;
 constexpr int NeedleWidth = 3;
+constexpr long double FullCircle = 36000; // hundredths of a degree
 } // namespace
 
 void draw(ImageView &image2, std::uint32_t pov)
@@ -33,7 +34,9 @@ void draw(ImageView &image2, std::uint32_t pov)
 
     canvas.Pen.Width = NeedleWidth;
     canvas.MoveTo(Checked::round(midX), ch / 2);
-    const long double theta = (pov * 2 * std::numbers::pi_v<long double>) / 36000;
+    // In extended precision from the first product: pov * 2 alone would wrap
+    // in 32 bits for the largest readings.
+    const long double theta = (static_cast<long double>(pov) * 2 * std::numbers::pi_v<long double>) / FullCircle;
     const int x = Checked::round(midX + NeedleLength * std::sin(theta));
     const int y = Checked::round(midY - NeedleLength * std::cos(theta));
     if (pov != JOY_POVCENTERED) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "bitmap.h"
+#include "errorreport.h"
+#include "form1.h"
+#include "imageview.h"
+#include "scriptedjoystickservice.h"
+
+#include <QMessageBox>
+#include <QSet>
+
+#include <memory>
+
+// A main window over a scripted joystick, ticked by hand: the timer never
+// gets to run, because the tests never return to the event loop.
+struct DisplayFixture {
+    ScriptedJoystickService service;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(service);
+
+    void tick() { form->Timer1Timer(); }
+
+    QImage chart() const { return form->ChartBmp->image().copy(); }
+    QImage screen() const { return form->Image1->picture().image().copy(); }
+
+    // The open error report's text, closing it ("" when none is open).
+    static QString takeReport()
+    {
+        QMessageBox *box = ErrorReport::openReport();
+        if (!box)
+            return QString();
+        const QString text = box->text();
+        delete box;
+        return text;
+    }
+};
+
+inline QRgb pixelAt(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xffffff;
+}
+
+inline QRgb rgbOf(const QColor &colour)
+{
+    return colour.rgb() & 0xffffff;
+}
+
+// Every colour the image holds.
+inline QSet<QRgb> coloursIn(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(pixelAt(image, x, y));
+    return colours;
+}

@@ -1,0 +1,166 @@
+#include "application.h"
+#include "colours.h"
+#include "displayfixture.h"
+#include "lamp.h"
+
+#include <QtTest>
+
+namespace {
+
+const QColor Lime(0, 255, 0);
+const QColor Green(0, 128, 0);
+
+// '-' hidden, 'L' lime, 'G' green, 'F' face; one letter per lamp.
+QString lampStates(const ButtonLamps &lamps)
+{
+    QString states;
+    for (int i = 1; i <= ButtonLamps::Count; ++i) {
+        const Lamp *lamp = lamps[i];
+        if (lamp->isHidden())
+            states += QLatin1Char('-');
+        else if (lamp->brushColor() == Lime)
+            states += QLatin1Char('L');
+        else if (lamp->brushColor() == Green)
+            states += QLatin1Char('G');
+        else if (lamp->brushColor() == Colours::buttonFace())
+            states += QLatin1Char('F');
+        else
+            states += QLatin1Char('?');
+    }
+    return states;
+}
+
+} // namespace
+
+class TestLamps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void created();
+    void update_data();
+    void update();
+    void pressAndRelease();
+    void failedPositionFadesLamps();
+    void hiddenOnCapabilitiesFailureAndSelection();
+    void paintsCircle();
+};
+
+void TestLamps::created()
+{
+    DisplayFixture f;
+    for (int i = 1; i <= ButtonLamps::Count; ++i) {
+        const Lamp *lamp = f.form->Lamps[i];
+        QCOMPARE(lamp->parentWidget(), f.form->ButtonsBox);
+        QCOMPARE(lamp->geometry(), QRect(24 * (i - 1) + 10, 20, 20, 20));
+        QCOMPARE(lamp->toolTip(), QStringLiteral("Button %1").arg(i));
+        QCOMPARE(lamp->penColor(), Colours::buttonFace());
+    }
+    QCOMPARE(f.form->Lamps[7]->toolTip(), QStringLiteral("Button 7"));
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFFFFFFFFFFFFFFF"));
+}
+
+void TestLamps::update_data()
+{
+    QTest::addColumn<uint>("numButtons");
+    QTest::addColumn<uint>("buttons");
+    QTest::addColumn<QString>("states");
+    QTest::newRow("4 buttons, 1 and 3 held") << 4u << 0b0101u << "LGLG------------";
+    QTest::newRow("no buttons") << 0u << 0xFFFFFFFFu << "----------------";
+    QTest::newRow("16, all held") << 16u << 0xFFFFu << "LLLLLLLLLLLLLLLL";
+    // Buttons 17 and up have no lamp.
+    QTest::newRow("20 buttons, 1, 16 and 17 held") << 20u << 0x18001u << "LGGGGGGGGGGGGGGL";
+    QTest::newRow("40 buttons") << 40u << 0x80000002u << "GLGGGGGGGGGGGGGG";
+}
+
+void TestLamps::update()
+{
+    QFETCH(uint, numButtons);
+    QFETCH(uint, buttons);
+    QFETCH(QString, states);
+    DisplayFixture f;
+    f.service.caps.wNumButtons = numButtons;
+    f.service.pos.dwButtons = buttons;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), states);
+}
+
+void TestLamps::pressAndRelease()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 4;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGG------------"));
+    f.service.pos.dwButtons = 1u << 2;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGLG------------"));
+    f.service.pos.dwButtons = 0;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGG------------"));
+}
+
+void TestLamps::failedPositionFadesLamps()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 3;
+    f.service.pos.dwButtons = 0b010;
+    f.tick();
+    f.service.posResult = JOYERR_READ;
+    f.tick();
+    // Still shown, but in the box's colour, hints kept.
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFF-------------"));
+    QCOMPARE(f.form->Lamps[2]->toolTip(), QStringLiteral("Button 2"));
+    f.service.posResult = JOYERR_NOERROR;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GLG-------------"));
+}
+
+void TestLamps::hiddenOnCapabilitiesFailureAndSelection()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 16;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    f.service.capsResult = JOYERR_UNPLUGGED;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("----------------"));
+    f.service.capsResult = JOYERR_NOERROR;
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGGGGGGGGGGGGGG"));
+
+    f.form->JIDCB->setCurrentIndex(2);
+    emit f.form->JIDCB->activated(2);
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("----------------"));
+    f.tick();
+    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGGGGGGGGGGGGGG"));
+}
+
+void TestLamps::paintsCircle()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 2;
+    f.service.pos.dwButtons = 0b01;
+    f.tick();
+    const QRgb face = rgbOf(Colours::buttonFace());
+    for (const auto &[index, fill] : {std::pair{1, rgbOf(Lime)}, std::pair{2, rgbOf(Green)}}) {
+        const QImage image = f.form->Lamps[index]->grab().toImage();
+        QCOMPARE(image.size(), QSize(20, 20));
+        QCOMPARE(pixelAt(image, 10, 10), fill);
+        // The 1-pixel outline at the four extremes of the circle.
+        QCOMPARE(pixelAt(image, 0, 10), face);
+        QCOMPARE(pixelAt(image, 19, 10), face);
+        QCOMPARE(pixelAt(image, 10, 0), face);
+        QCOMPARE(pixelAt(image, 10, 19), face);
+        QCOMPARE(pixelAt(image, 1, 10), fill);
+        QCOMPARE(pixelAt(image, 10, 18), fill);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    TestLamps test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_lamps.moc"

@@ -1,0 +1,151 @@
+#include "application.h"
+#include "displayfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QRgb Black = 0;
+const QRgb White = 0xffffff;
+
+// The 10 x 10 disc, as the canvas paints a box that size in black.
+const char *const Disc[10] = {"...####...", ".########.", ".########.", "##########", "##########",
+                              "##########", "##########", ".########.", ".########.", "...####..."};
+
+QImage povPicture(DisplayFixture &f)
+{
+    return f.form->Image2->picture().image().copy();
+}
+
+// Whether the whole disc of the box at (left, top) is black.
+bool discAt(const QImage &image, int left, int top)
+{
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            if (Disc[y][x] == '#' && pixelAt(image, left + x, top + y) != Black)
+                return false;
+    return true;
+}
+
+QRect blackBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (pixelAt(image, x, y) == Black)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+class TestPovIndicator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void needle_data();
+    void needle();
+    void needleUp();
+    void centred();
+    void keptOnFailingTicks();
+};
+
+void TestPovIndicator::needle_data()
+{
+    QTest::addColumn<uint>("pov");
+    QTest::addColumn<QPoint>("tip");
+    // Around (52.5, 47.5) with radius 30 in extended precision, rounded half
+    // to even: the last bits of sin and cos decide the exact halves.
+    QTest::newRow("0, up") << 0u << QPoint(52, 18);
+    QTest::newRow("4500") << 4500u << QPoint(74, 26);
+    QTest::newRow("9000, right") << 9000u << QPoint(82, 48);
+    QTest::newRow("13500") << 13500u << QPoint(74, 69);
+    QTest::newRow("18000, down") << 18000u << QPoint(52, 78);
+    QTest::newRow("27000, left") << 27000u << QPoint(22, 47);
+    QTest::newRow("36000, up, a hair right") << 36000u << QPoint(53, 18);
+    QTest::newRow("45000, right again") << 45000u << QPoint(82, 48);
+    QTest::newRow("65534") << 65534u << QPoint(25, 35);
+}
+
+void TestPovIndicator::needle()
+{
+    QFETCH(uint, pov);
+    QFETCH(QPoint, tip);
+    DisplayFixture f;
+    f.service.pos.dwPOV = pov;
+    f.tick();
+    const QImage image = povPicture(f);
+    QCOMPARE(image.size(), QSize(105, 95));
+    QCOMPARE(coloursIn(image), (QSet<QRgb>{Black, White}));
+    QVERIFY2(discAt(image, 48, 42), "centre disc");
+    QVERIFY2(discAt(image, tip.x() - 5, tip.y() - 5), "tip disc");
+    // The needle joins them: its middle is black.
+    const QPoint middle = (QPoint(52, 47) + tip) / 2;
+    QCOMPARE(pixelAt(image, middle.x(), middle.y()), Black);
+    // Nothing beyond the two discs' boxes.
+    const QRect discs = QRect(48, 42, 10, 10) | QRect(tip - QPoint(5, 5), QSize(10, 10));
+    QCOMPARE(blackBounds(image), discs);
+}
+
+void TestPovIndicator::needleUp()
+{
+    // From (52, 47) to (52, 18), 3 pixels wide: columns 51 to 53.
+    DisplayFixture f;
+    f.service.pos.dwPOV = 0;
+    f.tick();
+    const QImage image = povPicture(f);
+    for (int y = 23; y < 42; ++y) {
+        QCOMPARE(pixelAt(image, 50, y), White);
+        for (int x = 51; x <= 53; ++x)
+            QCOMPARE(pixelAt(image, x, y), Black);
+        QCOMPARE(pixelAt(image, 54, y), White);
+    }
+}
+
+void TestPovIndicator::centred()
+{
+    DisplayFixture f;
+    f.service.pos.dwPOV = 0;
+    f.tick();
+    f.service.pos.dwPOV = 65535;
+    f.tick();
+    const QImage image = povPicture(f);
+    QVERIFY(discAt(image, 48, 42));
+    QCOMPARE(blackBounds(image), QRect(48, 42, 10, 10));
+    QCOMPARE(pixelAt(image, 48, 42), White); // the disc's corner
+}
+
+void TestPovIndicator::keptOnFailingTicks()
+{
+    DisplayFixture f;
+    f.service.capsResult = JOYERR_UNPLUGGED;
+    f.tick();
+    QVERIFY(!f.form->Image2->hasPicture()); // empty until a good tick
+
+    f.service.capsResult = JOYERR_NOERROR;
+    f.service.pos.dwPOV = 9000;
+    f.tick();
+    const QImage right = povPicture(f);
+    f.service.pos.dwPOV = 27000;
+    f.service.capsResult = JOYERR_UNPLUGGED;
+    f.tick();
+    QCOMPARE(povPicture(f), right);
+    f.service.capsResult = JOYERR_NOERROR;
+    f.service.posResult = JOYERR_READ;
+    f.tick();
+    QCOMPARE(povPicture(f), right);
+    f.service.posResult = JOYERR_NOERROR;
+    f.tick();
+    QVERIFY(povPicture(f) != right);
+    QVERIFY(discAt(povPicture(f), 22 - 5, 47 - 5));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    TestPovIndicator test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_povindicator.moc"
