@@ -12,7 +12,7 @@ packages=(
     xvfb xauth x11-utils xdotool imagemagick
     fonts-liberation
     libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file python3
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

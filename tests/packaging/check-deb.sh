@@ -1,0 +1,52 @@
+#!/bin/sh
+# What the package holds: the program, the desktop entry, the metainfo and
+# the icon in every hicolor size, wired to each other by the application id,
+# and library dependencies worked out from the binary.
+. "$(dirname "$0")/common.sh"
+need dpkg-deb dpkg
+need appstreamcli appstream
+deb=$(the_deb "$1")
+id=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+dpkg-deb --contents "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$tmp/files"
+missing=0
+for f in /usr/bin/quivermark \
+         /usr/share/applications/$id.desktop \
+         /usr/share/metainfo/$id.metainfo.xml; do
+    grep -qx "$f" "$tmp/files" || { echo "missing from package: $f" >&2; missing=1; }
+done
+for size in 16 22 24 32 48 64 128 256; do
+    f=/usr/share/icons/hicolor/${size}x$size/apps/$id.png
+    grep -qx "$f" "$tmp/files" || { echo "missing from package: $f" >&2; missing=1; }
+done
+[ $missing -eq 0 ] || fail "package file list incomplete"
+
+# Without dpkg-shlibdeps only the hand-written dependency would be listed.
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libevdev2 libudev1; do
+    echo "$depends" | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends lacks $lib"
+done
+
+dpkg-deb -x "$deb" "$tmp/root"
+root=$tmp/root
+[ -x "$root/usr/bin/quivermark" ] || fail "/usr/bin/quivermark is not executable"
+if command -v file >/dev/null 2>&1; then
+    file "$root/usr/bin/quivermark" | grep -q "ELF.*, stripped" \
+        || fail "binary is not a stripped ELF: $(file "$root/usr/bin/quivermark")"
+fi
+
+# The menu entry starts a program the package installs and shows its icon.
+desktop=$root/usr/share/applications/$id.desktop
+exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$root/usr/bin/$exec_cmd" ] || fail "desktop entry runs '$exec_cmd', not in /usr/bin of the package"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ "$icon" = "$id" ] || fail "desktop entry icon '$icon' is not the application id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo does not launch $id.desktop"
+grep -q "<id>$id</id>" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo id is not $id"
+appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-tree"
+
+echo "ok: $deb"
