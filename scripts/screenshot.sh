@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the running program: starts an X server of
+# its own (Xvfb), runs a command that opens Quivermark on it, waits until the
+# window has shown a few seconds of input, and saves the window as a PNG.
+#
+#   scripts/screenshot.sh [OUTPUT.png] [-- COMMAND ARGS...]
+#
+# OUTPUT defaults to docs/screenshot.png, COMMAND to scripts/demo.sh (the
+# emulated flight stick). SCREENSHOT_DELAY sets the seconds between the
+# window appearing and the picture (default 8: the chart is full by then).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=docs/screenshot.png
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then out=$1; shift; fi
+[ "${1:-}" = "--" ] && shift
+[ $# -gt 0 ] || set -- scripts/demo.sh
+delay=${SCREENSHOT_DELAY:-8}
+
+for tool in Xvfb xdotool import setsid; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb='' app=''
+cleanup() {
+    # The command runs in a session of its own: end it with all it started.
+    [ -n "$app" ] && kill -- "-$app" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# -displayfd picks a free display number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$tmp/display")"
+export QT_QPA_PLATFORM=xcb
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
+    mkdir -m 700 "$tmp/runtime"
+    export XDG_RUNTIME_DIR="$tmp/runtime"
+fi
+
+echo "Running on $DISPLAY: $*"
+setsid "$@" </dev/null >"$tmp/command.log" 2>&1 &
+app=$!
+
+# The command may build the program first, so allow it time.
+win=''
+for _ in $(seq 6000); do
+    win=$(xdotool search --onlyvisible --name '^Quivermark$' 2>/dev/null | head -n1 || true)
+    [ -n "$win" ] && break
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -z "$win" ]; then
+    cat "$tmp/command.log" >&2
+    echo "No window titled Quivermark appeared." >&2
+    exit 1
+fi
+
+sleep "$delay"
+mkdir -p "$(dirname "$out")"
+# -strip leaves out time stamps, so an unchanged window gives an unchanged file.
+import -window "$win" -strip "$out"
+echo "Saved $out ($(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'))"
+
+xdotool windowfocus --sync "$win" key ctrl+q 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
