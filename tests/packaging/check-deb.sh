@@ -37,6 +37,11 @@ if command -v file >/dev/null 2>&1; then
     file "$root/usr/bin/quivermark" | grep -q "ELF.*, stripped" \
         || fail "binary is not a stripped ELF: $(file "$root/usr/bin/quivermark")"
 fi
+if command -v readelf >/dev/null 2>&1; then
+    # Only system libraries are linked: a search path of its own is a leftover.
+    readelf -d "$root/usr/bin/quivermark" | grep -E "\((RPATH|RUNPATH)\)" \
+        && fail "the installed binary carries a library search path"
+fi
 
 # The menu entry starts a program the package installs and shows its icon.
 desktop=$root/usr/share/applications/$id.desktop
