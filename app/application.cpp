@@ -54,6 +54,8 @@ void setUpApplication(QApplication &app)
     QApplication::setApplicationName(QStringLiteral("Quivermark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quivermark"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // Lets desktops match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quivermark.Quivermark"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
     // One style everywhere, so the window looks and measures the same on
     // every desktop.
