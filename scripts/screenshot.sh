@@ -21,42 +21,25 @@ for tool in Xvfb xdotool import setsid; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
 done
 
+. scripts/xsession.sh
 tmp=$(mktemp -d)
-xvfb='' app=''
+app=''
 cleanup() {
     # The command runs in a session of its own: end it with all it started.
     [ -n "$app" ] && kill -- "-$app" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    xsession_stop
     wait 2>/dev/null || true
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-
-# -displayfd picks a free display number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
-export QT_QPA_PLATFORM=xcb
-if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
-    mkdir -m 700 "$tmp/runtime"
-    export XDG_RUNTIME_DIR="$tmp/runtime"
-fi
+xsession_start "$tmp" || { echo "Xvfb did not start" >&2; exit 1; }
 
 echo "Running on $DISPLAY: $*"
 setsid "$@" </dev/null >"$tmp/command.log" 2>&1 &
 app=$!
 
 # The command may build the program first, so allow it time.
-win=''
-for _ in $(seq 6000); do
-    win=$(xdotool search --onlyvisible --name '^Quivermark$' 2>/dev/null | head -n1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$win" ]; then
+if ! win=$(xsession_window "$app" 6000); then
     cat "$tmp/command.log" >&2
     echo "No window titled Quivermark appeared." >&2
     exit 1
@@ -68,5 +51,4 @@ mkdir -p "$(dirname "$out")"
 import -window "$win" -strip "$out"
 echo "Saved $out ($(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'))"
 
-xdotool windowfocus --sync "$win" key ctrl+q 2>/dev/null || true
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+xsession_quit "$app" "$win" || true

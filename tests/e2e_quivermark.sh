@@ -10,6 +10,7 @@
 # keeps the screenshot that was checked.
 set -uo pipefail
 quivermark="$1" fixture_tool="$2" fixtures="$3" events_script="$4"
+. "$(dirname "$0")/../scripts/xsession.sh"
 
 for tool in Xvfb umockdev-run xdotool import convert; do
     if ! command -v "$tool" >/dev/null; then
@@ -19,10 +20,10 @@ for tool in Xvfb umockdev-run xdotool import convert; do
 done
 
 work="$(mktemp -d)"
-xvfb_pid="" app_pid=""
+app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    xsession_stop
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -33,30 +34,16 @@ fail() {
     exit 1
 }
 
-# Its own display; -displayfd picks a free number and reports it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+xsession_start "$work" || fail "Xvfb did not start"
 
 "$fixture_tool" "$fixtures/flightstick.device" 3 "$work/stick" || fail "fixture tool"
 "$events_script" 30 1 4 12 >"$work/stick.events"
 
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work"
 umockdev-run -d "$work/stick.umockdev" -i /dev/input/event3="$work/stick.ioctl" \
     -e /dev/input/event3="$work/stick.events" -- "$quivermark" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-wid=""
-for _ in $(seq 100); do
-    wid="$(xdotool search --name '^Quivermark$' 2>/dev/null | head -n1)"
-    [ -n "$wid" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "quivermark ended early: $(cat "$work/app.log")"
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named Quivermark"
+wid="$(xsession_window "$app_pid" 100)" || fail "no window named Quivermark: $(cat "$work/app.log")"
 
 # The window's top-level geometry includes the menu bar above the 616x388
 # central widget; with no window manager there is no frame.
@@ -110,19 +97,9 @@ done
 [ -n "$ok" ] || fail "screenshot check:$problems"
 [ -n "${E2E_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$E2E_KEEP_SHOT"
 
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-xdotool key --clearmodifiers ctrl+q
-status=""
-for _ in $(seq 50); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        wait "$app_pid"
-        status=$?
-        break
-    fi
-    sleep 0.1
-done
-app_pid_was=$app_pid
+xsession_quit "$app_pid" "$wid"
+status=$?
+[ "$status" -ne 124 ] || fail "Ctrl+Q did not end quivermark"
 app_pid=""
-[ -n "$status" ] || { kill "$app_pid_was"; fail "Ctrl+Q did not end quivermark"; }
 [ "$status" -eq 0 ] || fail "quivermark ended with status $status: $(cat "$work/app.log")"
 echo "PASS: lamps, traces and Ctrl+Q"

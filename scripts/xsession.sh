@@ -1,0 +1,71 @@
+# Shell functions for running Quivermark on an X server of its own (Xvfb),
+# shared by the end-to-end test, the packaging test and the screenshot
+# script. POSIX sh; source it, then:
+#
+#   xsession_start DIR       start Xvfb, export DISPLAY and Qt's settings
+#   xsession_window PID N    print the id of the window titled "Quivermark"
+#                            once shown, waiting at most N tenths of a second;
+#                            fails if PID ends first or nothing shows
+#   xsession_quit PID WIN    press Ctrl+Q in WIN and wait up to 5 s for PID
+#                            to end; returns its exit status, 124 if it did
+#                            not end
+#   xsession_stop            stop the Xvfb started here
+#
+# DIR is a scratch directory the caller removes.
+
+XSESSION_XVFB_PID=
+
+xsession_start() {
+    # -displayfd picks a free display number, so parallel runs do not collide.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    XSESSION_XVFB_PID=$!
+    _i=0
+    while [ ! -s "$1/display" ]; do
+        _i=$((_i + 1))
+        if [ $_i -gt 100 ]; then
+            cat "$1/xvfb.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    DISPLAY=":$(head -n1 "$1/display")"
+    QT_QPA_PLATFORM=xcb
+    export DISPLAY QT_QPA_PLATFORM
+    # Qt wants a private runtime directory.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -w "${XDG_RUNTIME_DIR}" ]; then
+        mkdir -m 700 "$1/runtime"
+        XDG_RUNTIME_DIR="$1/runtime"
+        export XDG_RUNTIME_DIR
+    fi
+}
+
+xsession_window() {
+    _i=0
+    while [ $_i -lt "$2" ]; do
+        _win=$(xdotool search --onlyvisible --name '^Quivermark$' 2>/dev/null | head -n1)
+        if [ -n "$_win" ]; then
+            echo "$_win"
+            return 0
+        fi
+        kill -0 "$1" 2>/dev/null || return 1
+        _i=$((_i + 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+xsession_quit() {
+    xdotool windowfocus --sync "$2" key --clearmodifiers ctrl+q 2>/dev/null
+    _i=0
+    while kill -0 "$1" 2>/dev/null; do
+        _i=$((_i + 1))
+        [ $_i -le 50 ] || return 124
+        sleep 0.1
+    done
+    wait "$1"
+}
+
+xsession_stop() {
+    [ -z "$XSESSION_XVFB_PID" ] || kill "$XSESSION_XVFB_PID" 2>/dev/null || true
+    XSESSION_XVFB_PID=
+}
