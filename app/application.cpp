@@ -51,14 +51,14 @@ protected:
 void setUpApplication(QApplication &app)
 {
     // The title captions the main window and the error reports.
+    // Only the name: a display name would be appended by Qt to every other
+    // window's title ("About — Quivermark").
     QApplication::setApplicationName(QStringLiteral("Quivermark"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quivermark"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Lets desktops match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quivermark.Quivermark"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
-    // One style everywhere, so the window looks and measures the same on
-    // every desktop.
+    // One style everywhere, so the window measures the same on every desktop.
     QApplication::setStyle(new HintStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     app.installEventFilter(new HintTimer(&app));
 }

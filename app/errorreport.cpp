@@ -15,7 +15,7 @@ void show(const char *message)
 {
     if (s_open)
         return;
-    auto *box = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+    auto *box = new QMessageBox(QMessageBox::Critical, QGuiApplication::applicationName(),
                                 QString::fromUtf8(message) + QLatin1Char('.'), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);

@@ -17,10 +17,7 @@
 TForm1::TForm1(JoystickService &service, QWidget *parent) : QMainWindow(parent), m_service(service)
 {
     setupUi(this);
-    // Fixed size, minimise but no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    // The window keeps the size of its menu and fixed-size client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Labels take the size of their captions, so none is clipped whatever
     // the font measures.

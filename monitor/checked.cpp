@@ -27,8 +27,6 @@ std::uint32_t span(std::uint32_t min, std::uint32_t max)
 
 long double divide(long double a, long double b)
 {
-    if (std::isnan(a) || std::isnan(b))
-        throw Failure(Failure::InvalidOp);
     if (b == 0.0L)
         throw Failure(a == 0.0L ? Failure::InvalidOp : Failure::ZeroDivide);
     return a / b;

@@ -5,5 +5,5 @@
 
 QColor Colours::buttonFace()
 {
-    return QGuiApplication::palette().color(QPalette::Button);
+    return QGuiApplication::palette().color(QPalette::Window);
 }

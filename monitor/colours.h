@@ -12,6 +12,7 @@ inline const QColor Blue(0, 0, 255);
 inline const QColor Maroon(128, 0, 0);
 inline const QColor Olive(128, 128, 0);
 
-// The system's button-face colour (the application palette's button colour).
+// The face colour of the window and its boxes: a lamp in it vanishes into
+// its box.
 QColor buttonFace();
 } // namespace Colours

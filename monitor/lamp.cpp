@@ -8,12 +8,6 @@
 
 Lamp::Lamp(QWidget *parent) : QWidget(parent), m_pen(Colours::buttonFace()), m_brush(m_pen) {}
 
-void Lamp::setPenColor(const QColor &color)
-{
-    m_pen = color;
-    update();
-}
-
 void Lamp::setBrushColor(const QColor &color)
 {
     m_brush = color;

@@ -14,7 +14,6 @@ public:
 
     QColor penColor() const { return m_pen; }
     QColor brushColor() const { return m_brush; }
-    void setPenColor(const QColor &color);
     void setBrushColor(const QColor &color);
 
 protected:

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QMessageBox>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -79,9 +80,13 @@ private slots:
         QVERIFY(widget);
         QCOMPARE(widget->parentWidget()->objectName(), parent);
         if (auto *label = qobject_cast<QLabel *>(widget)) {
-            // Labels size themselves to their captions.
+            // Labels size themselves to their captions, which in the window
+            // font measure 16 high and about as wide as laid out originally.
             QCOMPARE(label->pos(), geometry.topLeft());
             QCOMPARE(label->size(), label->sizeHint());
+            QCOMPARE(label->height(), geometry.height());
+            QVERIFY2(qAbs(label->width() - geometry.width()) <= geometry.width() / 10,
+                     qPrintable(QString::number(label->width())));
             QCOMPARE(label->text(), caption);
             QVERIFY(label->geometry().right() < label->parentWidget()->width());
         } else {
@@ -325,6 +330,25 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!form->isVisible());
         QCOMPARE(form->Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    void hintHidesAfterTwoAndAHalfSeconds()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        tick();
+        QLabel *label = form->Label2;
+        const QPoint at = label->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &help);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), label->text());
+
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
+        QVERIFY2(shown.elapsed() >= 2400 && shown.elapsed() < 3500,
+                 qPrintable(QString::number(shown.elapsed())));
     }
 
     void hints()
