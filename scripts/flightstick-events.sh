@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Writes an evemu events file (umockdev-run -e) for the emulated flight stick
 # (tests/fixtures/flightstick.device) to standard output: the stick, the
-# twist and the throttle move in slow waves and the hat turns round, 25
-# reports a second for SECONDS seconds.
+# twist and the throttle move in slow waves and the hat turns round, 100
+# reports a second (faster than the 25 polls a second, as a real stick
+# reports, so the traces do not beat against the polling) for SECONDS
+# seconds.
 #   flightstick-events.sh SECONDS            buttons 1..12 pressed in turn
 #   flightstick-events.sh SECONDS N [N...]   buttons N... held from 0.3 s on
 set -euo pipefail
@@ -30,8 +32,8 @@ BEGIN {
         ev(0.3, EV_SYN, 0, 0)
     }
     last = -1
-    for (k = 1; k * 0.04 <= seconds; k++) {
-        t = k * 0.04
+    for (k = 1; k * 0.01 <= seconds; k++) {
+        t = k * 0.01
         ev(t, EV_ABS, ABS_X, int(511.5 + 511.5 * sin(2 * pi * t / 4)))
         ev(t, EV_ABS, ABS_Y, int(511.5 + 511.5 * sin(2 * pi * t / 3 + 1)))
         ev(t, EV_ABS, ABS_RZ, int(127.5 + 127.5 * sin(2 * pi * t / 5 + 2)))
