@@ -1,7 +1,8 @@
 // The evdev joystick service against devices emulated by umockdev: which
 // nodes get which IDs, events reaching the records, unplugging and plugging
-// back, late arrivals, unreadable nodes, and the capability check used when
-// udev has not classified anything. Runs under umockdev-wrapper.
+// back, late arrivals, unreadable nodes, read errors, queries that must not
+// scan, and the capability check and rescans used when udev has not
+// classified anything. Runs under umockdev-wrapper.
 // glib names a struct member "signals", which Qt defines as a keyword:
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <linux/capability.h>
 #include <linux/input.h>
 #include <sys/stat.h>
@@ -65,6 +67,17 @@ Q_DECLARE_METATYPE(Events)
 
 namespace {
 
+int openFds()
+{
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
 // Reaches the effective capabilities directly, so that a test run as root
 // can still meet a node it may not open.
 bool setDacOverride(bool on)
@@ -100,14 +113,21 @@ private slots:
     void unplugAndReplug();
     void lateArrival();
     void unreadableNode();
+    void readError_data();
+    void readError();
+    void quietQueriesScanNothing();
     void withoutUdevClassification();
     void withoutUdev();
     void badArguments();
 
 private:
-    void addDevice(const char *fixture, int number, const Events &events = {}, bool withUdev = true);
+    // What udev says of a device: what its fixture says, nothing at all, or
+    // everything but that it is a joystick.
+    enum class Udev { AsWritten, Nothing, NotJoystick };
+    void addDevice(const char *fixture, int number, const Events &events = {}, Udev udev = Udev::AsWritten);
     void removeDevice(int number);
     bool caps(std::uint32_t id, JOYCAPSA *out = nullptr);
+    std::uint32_t pos(std::uint32_t id, JOYINFOEX *out = nullptr);
     QString nameAt(std::uint32_t id);
     // The node behind id, after a query has taken in the hot-plug news.
     std::string nodeAt(std::uint32_t id);
@@ -142,7 +162,7 @@ void TestEvdevService::cleanup()
     m_files.reset();
 }
 
-void TestEvdevService::addDevice(const char *fixture, int number, const Events &events, bool withUdev)
+void TestEvdevService::addDevice(const char *fixture, int number, const Events &events, Udev udev)
 {
     FixtureDevice device;
     std::string error;
@@ -151,8 +171,14 @@ void TestEvdevService::addDevice(const char *fixture, int number, const Events &
     const std::string devnode = FixtureDevice::devnode(number);
     const std::string base = m_files->filePath(QString::number(number)).toStdString();
     std::ofstream(base + ".ioctl") << device.ioctlText(number);
+    std::string text = device.umockdevText(number, udev != Udev::Nothing);
+    if (udev == Udev::NotJoystick) {
+        const std::string joystick = "E: ID_INPUT_JOYSTICK=1\n";
+        for (auto at = text.find(joystick); at != std::string::npos; at = text.find(joystick))
+            text.erase(at, joystick.size());
+    }
     GError *gerror = nullptr;
-    QVERIFY(umockdev_testbed_add_from_string(m_testbed, device.umockdevText(number, withUdev).c_str(), &gerror));
+    QVERIFY(umockdev_testbed_add_from_string(m_testbed, text.c_str(), &gerror));
     QVERIFY(umockdev_testbed_load_ioctl(m_testbed, devnode.c_str(), (base + ".ioctl").c_str(), &gerror));
     if (!events.text().empty()) {
         std::ofstream(base + ".events") << events.text();
@@ -175,6 +201,17 @@ bool TestEvdevService::caps(std::uint32_t id, JOYCAPSA *out)
     if (out)
         *out = c;
     return ok;
+}
+
+std::uint32_t TestEvdevService::pos(std::uint32_t id, JOYINFOEX *out)
+{
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNALL;
+    const std::uint32_t rc = m_service->joyGetPosEx(id, &info);
+    if (out)
+        *out = info;
+    return rc;
 }
 
 QString TestEvdevService::nameAt(std::uint32_t id)
@@ -365,12 +402,92 @@ void TestEvdevService::unreadableNode()
     QCOMPARE(nodeAt(0), "/dev/input/event5");
 }
 
+void TestEvdevService::readError_data()
+{
+    QTest::addColumn<bool>("capabilitiesFirst");
+    QTest::newRow("met by the position query") << false;
+    QTest::newRow("met by a capabilities query, told by the next position query") << true;
+}
+
+void TestEvdevService::readError()
+{
+    QFETCH(bool, capabilitiesFirst);
+
+    addDevice("flightstick", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+
+    // The emulated node is a pty whose other end the test holds. Half an
+    // event makes the read come back short, which libevdev reports as
+    // -EINVAL: a read error, not the -ENODEV of an unplugged device.
+    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
+    QVERIFY(deviceEnd >= 0);
+    const input_event half{};
+    QCOMPARE(write(deviceEnd, &half, sizeof half / 2), ssize_t(sizeof half / 2));
+    if (capabilitiesFirst)
+        QVERIFY(caps(0));
+    QCOMPARE(pos(0), std::uint32_t(JOYERR_READ));
+
+    // The device is still there, and the failure is not repeated.
+    QVERIFY(caps(0));
+    QCOMPARE(m_service->devnode(0), "/dev/input/event3");
+    QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+
+    // Whole events are read again.
+    input_event events[2]{};
+    events[0].type = EV_ABS;
+    events[0].code = ABS_X;
+    events[0].value = 1023;
+    events[1].type = EV_SYN;
+    events[1].code = SYN_REPORT;
+    QCOMPARE(write(deviceEnd, events, sizeof events), ssize_t(sizeof events));
+    JOYINFOEX info{};
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 1023, 1000);
+}
+
+void TestEvdevService::quietQueriesScanNothing()
+{
+    addDevice("flightstick", 3);
+    QElapsedTimer sinceScan;
+    sinceScan.start();
+    m_service = std::make_unique<EvdevJoystickService>();
+
+    // A pad udev lists as a joystick, though no event ever said so: its
+    // "add" told of something else, and the flag came later in silence.
+    // Only a scan could find it.
+    addDevice("gamepad", 6, {}, Udev::NotJoystick);
+    QVERIFY(!caps(1));
+    const std::string pad = FixtureDevice::syspath(6);
+    umockdev_testbed_set_property(m_testbed, pad.c_str(), "ID_INPUT_JOYSTICK", "1");
+
+    // Queries of an occupied and of empty IDs, for longer than the once a
+    // second that rescans are allowed without udev: none finds the pad, and
+    // none leaves a descriptor behind.
+    const int fds = openFds();
+    while (sinceScan.elapsed() < 1200) {
+        QVERIFY(caps(0));
+        QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+        QVERIFY(!caps(1));
+        QCOMPARE(pos(1), std::uint32_t(JOYERR_UNPLUGGED));
+        QVERIFY(!caps(15));
+        QCOMPARE(m_service->devnode(1), "");
+        QCOMPARE(openFds(), fds);
+        QTest::qSleep(5);
+    }
+
+    // Once an event tells of it, the next query takes it in and opens it
+    // (which the count of descriptors sees).
+    umockdev_testbed_uevent(m_testbed, pad.c_str(), "change");
+    QCOMPARE(nodeAt(1), "/dev/input/event6");
+    QVERIFY(openFds() > fds);
+}
+
 void TestEvdevService::withoutUdevClassification()
 {
     // No ID_INPUT anywhere: every node is judged by its capabilities.
-    addDevice("keyboard", 1, {}, false);
-    addDevice("gamepad", 6, {}, false);
-    addDevice("flightstick", 4, {}, false);
+    addDevice("keyboard", 1, {}, Udev::Nothing);
+    addDevice("gamepad", 6, {}, Udev::Nothing);
+    addDevice("flightstick", 4, {}, Udev::Nothing);
     m_service = std::make_unique<EvdevJoystickService>();
     QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
     QCOMPARE(nameAt(1), "Microsoft X-Box 360 pad");
@@ -378,7 +495,7 @@ void TestEvdevService::withoutUdevClassification()
 
     // New nodes are found by a rescan, which a query for an empty ID starts
     // at most once a second.
-    addDevice("buttonpad", 9, {}, false);
+    addDevice("buttonpad", 9, {}, Udev::Nothing);
     QTRY_COMPARE_WITH_TIMEOUT(nameAt(2), "Sony PLAYSTATION(R)3 Controller", 3000);
 }
 
@@ -386,21 +503,41 @@ void TestEvdevService::withoutUdev()
 {
     addDevice("keyboard", 1);
     addDevice("gamepad", 6);
-    QElapsedTimer sinceScan;
-    sinceScan.start();
     m_service = std::make_unique<EvdevJoystickService>(
         std::make_unique<JoystickDiscovery>(JoystickDiscovery::Udev::Ignore));
+    QElapsedTimer afterScan;
+    afterScan.start();
     QCOMPARE(nameAt(0), "Microsoft X-Box 360 pad");
 
-    // Nothing tells of the new node: the directory is rescanned, but not
-    // within a second of the last scan.
+    // Nothing tells of a new node. Queries of the occupied ID never rescan,
+    // however long they go on.
     addDevice("flightstick", 2);
-    const bool found = caps(1);
-    if (sinceScan.elapsed() < 800)
-        QVERIFY(!found);
-    QTRY_COMPARE_WITH_TIMEOUT(nameAt(1), "Logitech Logitech Extreme 3D", 3000);
-    QVERIFY(sinceScan.elapsed() >= 1000);
-    QVERIFY(!caps(2));
+    const int fds = openFds();
+    while (afterScan.elapsed() < 1100) {
+        QVERIFY(caps(0));
+        QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+        QCOMPARE(m_service->devnode(1), "");
+        QCOMPARE(openFds(), fds);
+        QTest::qSleep(5);
+    }
+
+    // A query for an empty ID rescans, more than a second after the last scan.
+    QElapsedTimer beforeScan;
+    beforeScan.start();
+    QCOMPARE(nameAt(1), "Logitech Logitech Extreme 3D");
+
+    // The next rescan is not due within a second, whoever asks.
+    addDevice("buttonpad", 9);
+    while (beforeScan.elapsed() < 900) {
+        const bool found = caps(2);
+        // Judged only when the query surely ended within the second.
+        if (beforeScan.elapsed() < 1000)
+            QVERIFY(!found);
+        QTest::qSleep(5);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(nameAt(2), "Sony PLAYSTATION(R)3 Controller", 2000);
+    QVERIFY(beforeScan.elapsed() >= 1000);
+    QVERIFY(!caps(3));
 }
 
 void TestEvdevService::badArguments()
