@@ -37,9 +37,6 @@ public:
     // afresh whether udev answers.
     std::vector<Candidate> scan();
 
-    // False when scan() fell back to the directory: hot-plug then relies on
-    // rescans.
-    bool udevAnswers() const { return m_udevAnswers; }
     // True when hot-plug events arrive through udev, so no rescans are due.
     bool hotplugFromUdev() const { return m_udevAnswers && m_monitor; }
 

@@ -25,8 +25,6 @@ public:
     explicit JoystickMapping(const DeviceDescription &device);
 
     const JOYCAPSA &caps() const { return m_caps; }
-    // The key codes behind buttons 1, 2, ...
-    const std::vector<unsigned> &buttonCodes() const { return m_buttons; }
 
     // Fills the readings of info (not dwSize or dwFlags) from the state.
     void fillPosition(const InputValues &state, JOYINFOEX &info) const;
