@@ -340,14 +340,15 @@ private slots:
         QLabel *label = form->Label2;
         const QPoint at = label->rect().center();
         QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QElapsedTimer shown;
+        shown.start();
         QApplication::sendEvent(label, &help);
         QVERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), label->text());
 
-        QElapsedTimer shown;
-        shown.start();
         QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
-        QVERIFY2(shown.elapsed() >= 2400 && shown.elapsed() < 3500,
+        // Qt's hide timer is a coarse one and may fire up to 5 % early.
+        QVERIFY2(shown.elapsed() >= 2375 && shown.elapsed() < 3500,
                  qPrintable(QString::number(shown.elapsed())));
     }
 
