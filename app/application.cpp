@@ -50,9 +50,9 @@ protected:
 
 void setUpApplication(QApplication &app)
 {
-    // The title captions the main window and the error reports.
-    // Only the name: a display name would be appended by Qt to every other
-    // window's title ("About — Quivermark").
+    // The title captions the main window and the error reports. Only the
+    // name is set: Qt would append a display name to every other window's
+    // title ("About — Quivermark").
     QApplication::setApplicationName(QStringLiteral("Quivermark"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Lets desktops match the window to its menu entry.
