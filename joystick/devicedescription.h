@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,14 @@ struct DeviceDescription {
         unsigned code; // ABS_*
         int minimum;
         int maximum;
+        int fuzz = 0;       // changes this small are filtered out by the kernel
+        int flat = 0;       // the dead zone around the centre
+        int resolution = 0; // units per mm (or per radian), 0 when not given
     };
 
     std::string name;
+    // The input id: bus (BUS_*), vendor, product and version.
+    std::uint16_t bustype = 0, vendor = 0, product = 0, version = 0;
     std::string phys; // physical path ("usb-0000:00:14.0-2/input0"), may be empty
     std::string uniq; // serial or MAC, may be empty
     std::vector<Axis> axes;         // every absolute axis the node has

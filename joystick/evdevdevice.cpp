@@ -1,5 +1,7 @@
 #include "evdevdevice.h"
 
+#include "eventobserver.h"
+
 #include <libevdev/libevdev.h>
 
 #include <cerrno>
@@ -44,9 +46,16 @@ void EvdevDevice::describe()
     d.name = text(libevdev_get_name(dev));
     d.phys = text(libevdev_get_phys(dev));
     d.uniq = text(libevdev_get_uniq(dev));
-    for (unsigned code = 0; code <= ABS_MAX; ++code)
-        if (libevdev_has_event_code(dev, EV_ABS, code))
-            d.axes.push_back({code, libevdev_get_abs_minimum(dev, code), libevdev_get_abs_maximum(dev, code)});
+    d.bustype = static_cast<std::uint16_t>(libevdev_get_id_bustype(dev));
+    d.vendor = static_cast<std::uint16_t>(libevdev_get_id_vendor(dev));
+    d.product = static_cast<std::uint16_t>(libevdev_get_id_product(dev));
+    d.version = static_cast<std::uint16_t>(libevdev_get_id_version(dev));
+    for (unsigned code = 0; code <= ABS_MAX; ++code) {
+        if (!libevdev_has_event_code(dev, EV_ABS, code))
+            continue;
+        const input_absinfo *abs = libevdev_get_abs_info(dev, code);
+        d.axes.push_back({code, abs->minimum, abs->maximum, abs->fuzz, abs->flat, abs->resolution});
+    }
     for (unsigned code = 0; code <= KEY_MAX; ++code)
         if (libevdev_has_event_code(dev, EV_KEY, code))
             d.keys.push_back(code);
@@ -63,13 +72,19 @@ int EvdevDevice::drain()
     for (;;) {
         const int rc = libevdev_next_event(dev, flags, &ev);
         if (rc == LIBEVDEV_READ_STATUS_SYNC) {
-            // Events were dropped: libevdev replays the difference to the
-            // device's real state; take it all now.
+            // Events were dropped: the first answer is the SYN_DROPPED
+            // itself, then libevdev replays the difference to the device's
+            // real state; take it all now.
+            if (m_observer)
+                m_observer->deviceEvent(ev, flags == LIBEVDEV_READ_FLAG_SYNC);
             flags = LIBEVDEV_READ_FLAG_SYNC;
             continue;
         }
-        if (rc == LIBEVDEV_READ_STATUS_SUCCESS)
+        if (rc == LIBEVDEV_READ_STATUS_SUCCESS) {
+            if (m_observer)
+                m_observer->deviceEvent(ev, false);
             continue;
+        }
         if (rc == -EAGAIN) {
             if (flags == LIBEVDEV_READ_FLAG_SYNC) {
                 // The resync is done; go on with the normal queue.

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+class EventObserver;
 struct libevdev;
 
 // One open evdev node. libevdev keeps the device's state, including the
@@ -30,6 +31,13 @@ public:
     // Reads every pending event. Returns 0 when the queue is empty, or a
     // negative errno (-ENODEV once the device has been unplugged).
     int drain();
+
+    // Hands every event drain() reads to observer (nullptr: to nobody).
+    void setObserver(EventObserver *observer) { m_observer = observer; }
+    EventObserver *observer() const { return m_observer; }
+
+    // The node's descriptor, to learn when it has events to read.
+    int fd() const { return m_fd.get(); }
 
     int absValue(unsigned code) const override;
     bool keyDown(unsigned code) const override;
@@ -58,4 +66,5 @@ private:
     UniqueFd m_fd;
     std::unique_ptr<libevdev, Free> m_dev;
     DeviceDescription m_description;
+    EventObserver *m_observer = nullptr;
 };

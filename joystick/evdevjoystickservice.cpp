@@ -60,6 +60,78 @@ std::string EvdevJoystickService::devnode(std::uint32_t id) const
     return m_slots[id].device->path();
 }
 
+std::uint64_t EvdevJoystickService::serial(std::uint32_t id)
+{
+    if (id >= MaxDevices)
+        return 0;
+    refresh(id);
+    return m_slots[id].device ? m_slots[id].serial : 0;
+}
+
+bool EvdevJoystickService::describe(std::uint32_t id, Info *info)
+{
+    if (serial(id) == 0)
+        return false;
+    const EvdevDevice &device = *m_slots[id].device;
+    info->devnode = device.path();
+    info->description = device.description();
+    JoystickDiscovery::NodeFacts facts = m_discovery->facts(device.path());
+    info->udevKinds = std::move(facts.kinds);
+    info->driver = std::move(facts.driver);
+    return true;
+}
+
+const InputValues *EvdevJoystickService::state(std::uint32_t id)
+{
+    if (id >= MaxDevices)
+        return nullptr;
+    return m_slots[id].device.get();
+}
+
+void EvdevJoystickService::watch(std::uint32_t id, EventObserver *observer)
+{
+    if (id < MaxDevices && m_slots[id].device)
+        m_slots[id].device->setObserver(observer);
+}
+
+void EvdevJoystickService::unwatch(EventObserver *observer)
+{
+    for (Slot &slot : m_slots)
+        if (slot.device && slot.device->observer() == observer)
+            slot.device->setObserver(nullptr);
+}
+
+int EvdevJoystickService::readNow(std::uint32_t id)
+{
+    if (id >= MaxDevices)
+        return -ENODEV;
+    // Errors stay for the next position query too, as when it reads.
+    const Slot *slot = live(id);
+    return slot ? slot->readError : -ENODEV;
+}
+
+int EvdevJoystickService::readableFd(std::uint32_t id)
+{
+    if (id >= MaxDevices || !m_slots[id].device)
+        return -1;
+    return m_slots[id].device->fd();
+}
+
+std::vector<NodeProblem> EvdevJoystickService::unreadableNodes()
+{
+    std::vector<NodeProblem> problems;
+    for (const JoystickDiscovery::Candidate &node : m_discovery->scan()) {
+        // Only nodes udev calls joysticks: any other node that cannot be
+        // opened may be anything.
+        if (!node.confirmed || slotOf(node.devnode))
+            continue;
+        std::unique_ptr<EvdevDevice> device;
+        if (const int rc = EvdevDevice::open(node.devnode, &device); rc < 0)
+            problems.push_back(NodeProblem::diagnose(node.devnode, m_discovery->facts(node.devnode).name, rc));
+    }
+    return problems;
+}
+
 void EvdevJoystickService::refresh(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {
@@ -123,6 +195,7 @@ void EvdevJoystickService::add(const JoystickDiscovery::Candidate &node)
     free->device = std::move(device);
     free->last = identity;
     free->readError = 0;
+    free->serial = ++m_lastSerial;
 }
 
 void EvdevJoystickService::remove(const std::string &devnode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicetap.h"
 #include "joystickdiscovery.h"
 #include "joystickmapping.h"
 #include "joystickservice.h"
@@ -23,7 +24,10 @@ class EvdevDevice;
 // query, so a query with nothing new neither scans nor opens anything.
 // Without udev the directory is rescanned, at most once a second and only
 // while a query asks for an empty ID.
-class EvdevJoystickService final : public JoystickService
+//
+// As a DeviceTap it also hands out each device's description and events
+// for the details; that changes nothing the records show.
+class EvdevJoystickService final : public JoystickService, public DeviceTap
 {
 public:
     static constexpr std::uint32_t MaxDevices = 16;
@@ -40,6 +44,15 @@ public:
     // The event node behind an ID, or an empty string.
     std::string devnode(std::uint32_t id) const;
 
+    std::uint64_t serial(std::uint32_t id) override;
+    bool describe(std::uint32_t id, Info *info) override;
+    const InputValues *state(std::uint32_t id) override;
+    void watch(std::uint32_t id, EventObserver *observer) override;
+    void unwatch(EventObserver *observer) override;
+    int readNow(std::uint32_t id) override;
+    int readableFd(std::uint32_t id) override;
+    std::vector<NodeProblem> unreadableNodes() override;
+
 private:
     struct Identity {
         std::string name, phys, uniq;
@@ -52,6 +65,7 @@ private:
         // have this ID again.
         std::optional<Identity> last;
         int readError = 0; // met while draining for a capabilities query
+        std::uint64_t serial = 0;
     };
 
     void refresh(std::uint32_t id);
@@ -67,4 +81,5 @@ private:
     std::unique_ptr<JoystickDiscovery> m_discovery;
     std::array<Slot, MaxDevices> m_slots;
     std::optional<Clock::time_point> m_lastScan;
+    std::uint64_t m_lastSerial = 0;
 };

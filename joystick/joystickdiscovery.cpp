@@ -143,6 +143,50 @@ std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scanDirectory() con
     return nodes;
 }
 
+JoystickDiscovery::NodeFacts JoystickDiscovery::facts(const std::string &devnode) const
+{
+    NodeFacts facts;
+    if (!m_udev)
+        return facts;
+    std::unique_ptr<udev_enumerate, EnumerateUnref> enumerate(udev_enumerate_new(m_udev.get()));
+    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "input") < 0
+        || udev_enumerate_add_match_property(enumerate.get(), "DEVNAME", devnode.c_str()) < 0
+        || udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return facts;
+    udev_list_entry *entry = udev_enumerate_get_list_entry(enumerate.get());
+    if (!entry)
+        return facts;
+    Device device(udev_device_new_from_syspath(m_udev.get(), udev_list_entry_get_name(entry)));
+    if (!device)
+        return facts;
+    static constexpr char prefix[] = "ID_INPUT_";
+    udev_list_entry *property;
+    udev_list_entry_foreach(property, udev_device_get_properties_list_entry(device.get()))
+    {
+        const char *key = udev_list_entry_get_name(property);
+        const char *value = udev_list_entry_get_value(property);
+        if (std::strncmp(key, prefix, sizeof prefix - 1) != 0 || !value || std::strcmp(value, "1") != 0)
+            continue;
+        std::string kind = key + sizeof prefix - 1;
+        for (char &c : kind)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c == '_' ? ' ' : c;
+        facts.kinds.push_back(kind);
+    }
+    if (udev_device *input = udev_device_get_parent_with_subsystem_devtype(device.get(), "input", nullptr))
+        if (const char *name = udev_device_get_sysattr_value(input, "name"))
+            facts.name = name;
+    // The event node and its input device have no driver; the first
+    // device above them that has one (usbhid, xpad, hid-sony) drives it.
+    // Parents belong to their child and are not unreferenced.
+    for (udev_device *d = device.get(); d; d = udev_device_get_parent(d)) {
+        if (const char *driver = udev_device_get_driver(d)) {
+            facts.driver = driver;
+            break;
+        }
+    }
+    return facts;
+}
+
 std::vector<JoystickDiscovery::Change> JoystickDiscovery::poll()
 {
     std::vector<Change> changes;

@@ -47,6 +47,17 @@ public:
     // The number at the end of an event node's name, or -1.
     static int eventNumber(const std::string &devnode);
 
+    // What udev says about a node, readable also when the node is not:
+    // the device's name, the kinds udev classified it as ("joystick" for
+    // ID_INPUT_JOYSTICK=1, ...) and the driver of the device it belongs
+    // to. Empty when udev does not know the node.
+    struct NodeFacts {
+        std::string name;
+        std::vector<std::string> kinds;
+        std::string driver;
+    };
+    NodeFacts facts(const std::string &devnode) const;
+
 private:
     struct UdevUnref { void operator()(udev *u) const; };
     struct MonitorUnref { void operator()(udev_monitor *m) const; };

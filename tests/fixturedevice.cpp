@@ -3,6 +3,7 @@
 #include <libevdev/libevdev.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -76,7 +77,12 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
         auto codes = [&](unsigned type, std::vector<unsigned> &into) {
             std::string name;
             while (args >> name) {
-                const int code = libevdev_event_code_from_name(type, name.c_str());
+                int code = libevdev_event_code_from_name(type, name.c_str());
+                if (code < 0 && name[0] >= '0' && name[0] <= '9') {
+                    char *end = nullptr;
+                    const long number = std::strtol(name.c_str(), &end, 0);
+                    code = *end == '\0' && number <= 0xffff ? static_cast<int>(number) : -1;
+                }
                 if (code < 0)
                     return fail("unknown code " + name);
                 into.push_back(static_cast<unsigned>(code));
@@ -89,6 +95,8 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
             m_phys = rest;
         } else if (item == "uniq") {
             m_uniq = rest;
+        } else if (item == "driver") {
+            m_driver = rest;
         } else if (item == "id") {
             for (unsigned &v : m_id)
                 if (!(args >> std::hex >> v))
@@ -104,6 +112,8 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
                 return fail("abs needs a code, a minimum and a maximum");
             if (!(args >> axis.value))
                 axis.value = axis.minimum;
+            else if (!(args >> axis.fuzz >> axis.flat >> axis.resolution))
+                axis.fuzz = axis.flat = axis.resolution = 0;
             const int code = libevdev_event_code_from_name(EV_ABS, name.c_str());
             if (code < 0)
                 return fail("unknown axis " + name);
@@ -228,6 +238,13 @@ std::string FixtureDevice::umockdevText(int number, bool withUdev) const
     out << "A: name=" << m_name << "\n"
         << "A: phys=" << m_phys << "\n"
         << "A: uniq=" << m_uniq << "\n\n";
+    if (!m_driver.empty()) {
+        // The USB interface the input device hangs from, bound to the driver.
+        const std::string interface = input.substr(0, input.rfind("/input/"));
+        out << "P: " << interface << "\n"
+            << "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nE: DRIVER=" << m_driver << "\n"
+            << "L: driver=../../../../../../bus/usb/drivers/" << m_driver << "\n\n";
+    }
     return out.str();
 }
 
@@ -266,7 +283,7 @@ std::string FixtureDevice::ioctlText(int number) const
     answer("EVIOCGSW(0)", 8, std::vector<unsigned char>(8, 0));
     for (const Axis &axis : m_axes) {
         std::vector<unsigned char> info;
-        for (int v : {axis.value, axis.minimum, axis.maximum, 0, 0, 0})
+        for (int v : {axis.value, axis.minimum, axis.maximum, axis.fuzz, axis.flat, axis.resolution})
             putLe(info, static_cast<unsigned long>(static_cast<unsigned>(v)), 4);
         answer(axis.code == 0 ? std::string("EVIOCGABS") : "EVIOCGABS(" + std::to_string(axis.code) + ")", 0,
                info);

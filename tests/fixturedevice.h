@@ -12,8 +12,12 @@
 //   id <bus> <vendor> <product> <version>   hex
 //   phys <text> / uniq <text>           optional
 //   udev <KEY=VALUE>...                 udev properties of the event node
-//   abs <ABS_*> <min> <max> [<value>]   an absolute axis
-//   key <KEY_* or BTN_*>...             keys and buttons
+//   abs <ABS_*> <min> <max> [<value> [<fuzz> <flat> <resolution>]]
+//                                       an absolute axis
+//   key <KEY_* or BTN_* or number>...   keys and buttons (codes without a
+//                                       name, such as 0x12c, as numbers)
+//   driver <name>                       the driver of the device above the
+//                                       input device (usbhid, xpad), optional
 //   led <LED_*>... / msc <MSC_*>... / prop <INPUT_PROP_*>...
 class FixtureDevice
 {
@@ -38,11 +42,12 @@ private:
     struct Axis {
         unsigned code;
         int minimum, maximum, value;
+        int fuzz, flat, resolution;
     };
 
     std::vector<unsigned char> bits(unsigned type, std::size_t bytes) const;
 
-    std::string m_name, m_phys, m_uniq;
+    std::string m_name, m_phys, m_uniq, m_driver;
     unsigned m_id[4] = {0x03, 0, 0, 0};
     std::vector<std::string> m_udev;
     std::vector<Axis> m_axes;

@@ -2,13 +2,17 @@
 // nodes get which IDs, events reaching the records, unplugging and plugging
 // back, late arrivals, unreadable nodes, read errors, queries that must not
 // scan, and the capability check and rescans used when udev has not
-// classified anything. Runs under umockdev-wrapper.
+// classified anything; and, for the details, what it tells of a device,
+// every event handed over with its timestamp, and why nodes cannot be read.
+// Runs under umockdev-wrapper.
 // glib names a struct member "signals", which Qt defines as a keyword:
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
 
+#include "eventobserver.h"
 #include "evdevjoystickservice.h"
 #include "fixturedevice.h"
+#include "inputvalues.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -44,6 +48,7 @@ public:
     Events &key(unsigned code, int value) { return add(EV_KEY, code, value); }
     Events &abs(unsigned code, int value) { return add(EV_ABS, code, value); }
     Events &syn() { return add(EV_SYN, SYN_REPORT, 0); }
+    Events &dropped() { return add(EV_SYN, SYN_DROPPED, 0); }
     const std::string &text() const { return m_text; }
 
 private:
@@ -60,6 +65,35 @@ private:
     int m_ms = 0;
     std::string m_text;
 };
+
+// What an observer was handed: "time type code value", with a trailing
+// "*" when made up.
+class Recorder final : public EventObserver
+{
+public:
+    QStringList seen;
+    void deviceEvent(const input_event &e, bool synthetic) override
+    {
+        const qint64 us = qint64(e.input_event_sec) * 1000000 + e.input_event_usec;
+        seen << QStringLiteral("%1 %2 %3 %4%5")
+                    .arg(us)
+                    .arg(e.type)
+                    .arg(e.code)
+                    .arg(e.value)
+                    .arg(synthetic ? "*" : "");
+    }
+};
+
+input_event eventAt(qint64 us, unsigned type, unsigned code, int value)
+{
+    input_event e{};
+    e.input_event_sec = us / 1000000;
+    e.input_event_usec = us % 1000000;
+    e.type = static_cast<std::uint16_t>(type);
+    e.code = static_cast<std::uint16_t>(code);
+    e.value = value;
+    return e;
+}
 
 } // namespace
 
@@ -119,6 +153,13 @@ private slots:
     void withoutUdevClassification();
     void withoutUdev();
     void badArguments();
+
+    void describe();
+    void serialFollowsTheDevice();
+    void everyEventReachesTheObserver_data();
+    void everyEventReachesTheObserver();
+    void dropsAndResyncReachTheObserver();
+    void unreadableNodesSayWhy();
 
 private:
     // What udev says of a device: what its fixture says, nothing at all, or
@@ -555,6 +596,157 @@ void TestEvdevService::badArguments()
     QCOMPARE(m_service->joyGetPosEx(16, &info), std::uint32_t(JOYERR_PARMS));
     QCOMPARE(m_service->joyGetPosEx(1, &info), std::uint32_t(JOYERR_UNPLUGGED));
     QCOMPARE(m_service->joyGetPosEx(0, &info), std::uint32_t(JOYERR_NOERROR));
+}
+
+void TestEvdevService::describe()
+{
+    addDevice("hotas", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    DeviceTap::Info info;
+    QVERIFY(!m_service->describe(1, &info));
+    QVERIFY(!m_service->describe(16, &info));
+    QVERIFY(m_service->describe(0, &info));
+
+    QCOMPARE(info.devnode, "/dev/input/event3");
+    const DeviceDescription &d = info.description;
+    QCOMPARE(d.name, "Quivermark Test HOTAS Throttle");
+    QCOMPARE(d.phys, "usb-0000:00:14.0-4/input0");
+    QCOMPARE(d.bustype, BUS_USB);
+    QCOMPARE(d.vendor, 0x16c0);
+    QCOMPARE(d.product, 0x05e1);
+    QCOMPARE(d.version, 0x0111);
+    QCOMPARE(d.keys.size(), std::size_t(25));
+    QVERIFY(d.hasKey(0x12c));
+    QVERIFY(d.hasKey(BTN_TRIGGER_HAPPY9));
+    const DeviceDescription::Axis *x = d.axis(ABS_X);
+    QVERIFY(x);
+    QCOMPARE(QList<int>({x->minimum, x->maximum, x->fuzz, x->flat, x->resolution}), QList<int>({0, 1023, 3, 15, 0}));
+    QCOMPARE(d.axis(ABS_THROTTLE)->fuzz, 255);
+    QCOMPARE(info.udevKinds, std::vector<std::string>{"joystick"});
+    QCOMPARE(info.driver, "usbhid");
+
+    const InputValues *state = m_service->state(0);
+    QVERIFY(state);
+    QCOMPARE(state->absValue(ABS_X), 512);
+    QCOMPARE(state->absValue(ABS_RUDDER), 128);
+    QVERIFY(!m_service->state(1));
+}
+
+void TestEvdevService::serialFollowsTheDevice()
+{
+    addDevice("flightstick", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    const std::uint64_t first = m_service->serial(0);
+    QVERIFY(first != 0);
+    QCOMPARE(m_service->serial(0), first);
+    QCOMPARE(m_service->serial(1), std::uint64_t(0));
+    QCOMPARE(m_service->serial(16), std::uint64_t(0));
+
+    removeDevice(3);
+    QTRY_COMPARE(m_service->serial(0), std::uint64_t(0));
+    // The same stick back on the same ID is still another device to watch.
+    addDevice("flightstick", 4);
+    QTRY_VERIFY(m_service->serial(0) != 0);
+    QVERIFY(m_service->serial(0) != first);
+}
+
+void TestEvdevService::everyEventReachesTheObserver_data()
+{
+    QTest::addColumn<bool>("byPositionQueries");
+    QTest::newRow("read by the position queries") << true;
+    QTest::newRow("read by readNow") << false;
+}
+
+void TestEvdevService::everyEventReachesTheObserver()
+{
+    QFETCH(bool, byPositionQueries);
+
+    addDevice("flightstick", 3,
+              Events().at(30).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
+                  .at(60).abs(ABS_X, 200).syn()
+                  .at(90).key(BTN_TRIGGER, 0).abs(ABS_Y, 7).syn());
+    m_service = std::make_unique<EvdevJoystickService>();
+    Recorder recorder;
+    m_service->watch(0, &recorder);
+    QVERIFY(m_service->readableFd(0) >= 0);
+    QCOMPARE(m_service->readableFd(1), -1);
+
+    const QStringList expected{
+        "30000 3 0 100", "30000 1 288 1", "30000 0 0 0",
+        "60000 3 0 200", "60000 0 0 0",
+        "90000 1 288 0", "90000 3 1 7", "90000 0 0 0",
+    };
+    auto read = [&] {
+        if (byPositionQueries)
+            return caps(0) && pos(0) == JOYERR_NOERROR;
+        return m_service->readNow(0) == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read() && recorder.seen.size() >= expected.size(), 3000);
+    QCOMPARE(recorder.seen, expected);
+    // Watching changes nothing the records show.
+    JOYINFOEX info{};
+    QCOMPARE(pos(0, &info), std::uint32_t(JOYERR_NOERROR));
+    QCOMPARE(info.dwXpos, 200u);
+    QCOMPARE(info.dwYpos, 7u);
+    QCOMPARE(info.dwButtons, 0u);
+
+    // Nothing more once it stops watching.
+    m_service->unwatch(&recorder);
+    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
+    const input_event more[] = {eventAt(100000, EV_ABS, ABS_X, 300), eventAt(100000, EV_SYN, SYN_REPORT, 0)};
+    QCOMPARE(write(deviceEnd, more, sizeof more), ssize_t(sizeof more));
+    QTRY_VERIFY(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 300);
+    QCOMPARE(recorder.seen.size(), expected.size());
+    QCOMPARE(m_service->readNow(1), -ENODEV);
+}
+
+void TestEvdevService::dropsAndResyncReachTheObserver()
+{
+    addDevice("flightstick", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    Recorder recorder;
+    m_service->watch(0, &recorder);
+    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
+
+    // The kernel's queue overflowed after the first report: libevdev asks
+    // the device's state again (the fixture's, X at 512) and makes up the
+    // difference.
+    const input_event before[] = {eventAt(30000, EV_ABS, ABS_X, 100), eventAt(30000, EV_SYN, SYN_REPORT, 0),
+                                  eventAt(40000, EV_SYN, SYN_DROPPED, 0)};
+    QCOMPARE(write(deviceEnd, before, sizeof before), ssize_t(sizeof before));
+    QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 5);
+    QCOMPARE(recorder.seen.mid(0, 3), QStringList({"30000 3 0 100", "30000 0 0 0", "40000 0 3 0"}));
+    QCOMPARE(recorder.seen.at(3).section(' ', 1), "3 0 512*");
+    QCOMPARE(recorder.seen.at(4).section(' ', 1), "0 0 0*");
+
+    const input_event after[] = {eventAt(50000, EV_ABS, ABS_X, 600), eventAt(50000, EV_SYN, SYN_REPORT, 0)};
+    QCOMPARE(write(deviceEnd, after, sizeof after), ssize_t(sizeof after));
+    QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 7);
+    QCOMPARE(recorder.seen.mid(5), QStringList({"50000 3 0 600", "50000 0 0 0"}));
+}
+
+void TestEvdevService::unreadableNodesSayWhy()
+{
+    addDevice("flightstick", 3);
+    addDevice("gamepad", 5);
+    addDevice("keyboard", 6);
+    const QByteArray root(umockdev_testbed_get_root_dir(m_testbed));
+    for (const char *node : {"/dev/input/event3", "/dev/input/event6"})
+        QVERIFY2(chmod((root + node).constData(), 0) == 0, node);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        QVERIFY(setDacOverride(false));
+    m_service = std::make_unique<EvdevJoystickService>();
+    const std::vector<NodeProblem> problems = m_service->unreadableNodes();
+    if (asRoot)
+        QVERIFY(setDacOverride(true));
+
+    // The stick, not the keyboard nobody may read either, nor the pad.
+    QCOMPARE(problems.size(), std::size_t(1));
+    QCOMPARE(problems[0].devnode, "/dev/input/event3");
+    QCOMPARE(problems[0].name, "Logitech Logitech Extreme 3D");
+    QCOMPARE(problems[0].reason, std::string(std::strerror(EACCES)));
+    QVERIFY2(problems[0].fix.find("input group") != std::string::npos, problems[0].fix.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestEvdevService)
