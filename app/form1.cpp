@@ -2,6 +2,7 @@
 
 #include "aboutbox.h"
 #include "bitmap.h"
+#include "detailswindow.h"
 #include "errorreport.h"
 #include "joystickservice.h"
 #include "samplingtick.h"
@@ -14,9 +15,11 @@
 #include <algorithm>
 #include <limits>
 
-TForm1::TForm1(JoystickService &service, QWidget *parent) : QMainWindow(parent), m_service(service)
+TForm1::TForm1(JoystickService &service, DeviceTap *tap, QWidget *parent)
+    : QMainWindow(parent), m_service(service), m_tap(tap)
 {
     setupUi(this);
+    DeviceDetails1->setEnabled(m_tap != nullptr);
     // The window keeps the size of its menu and fixed-size client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Labels take the size of their captions, so none is clipped whatever
@@ -77,6 +80,21 @@ void TForm1::JIDCBChange()
 {
     Lamps.hideAll();
     Trace.reset();
+}
+
+void TForm1::DeviceDetails1Click()
+{
+    if (!m_tap)
+        return;
+    if (!DetailsForm) {
+        DetailsForm = new DetailsWindow(*m_tap, this);
+        connect(JIDCB, &QComboBox::currentIndexChanged, DetailsForm,
+                [this] { DetailsForm->setId(JIDCB->currentText().toUInt()); });
+    }
+    DetailsForm->setId(JIDCB->currentText().toUInt());
+    DetailsForm->show();
+    DetailsForm->raise();
+    DetailsForm->activateWindow();
 }
 
 void TForm1::Quit1Click()

@@ -11,6 +11,8 @@
 #include <memory>
 
 class Bitmap;
+class DetailsWindow;
+class DeviceTap;
 class JoystickService;
 class TAboutBox;
 
@@ -20,12 +22,15 @@ class TAboutBox;
 // scroll and one copy of the chart to the screen. A failed query ends the
 // tick with its status text; a failed checked operation ends it with the
 // application's error report.
+//
+// File > Device Details... opens the one details window, which follows
+// the ID chosen here (only when a tap on the devices was given).
 class TForm1 : public QMainWindow, public Ui::TForm1
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(JoystickService &service, QWidget *parent = nullptr);
+    explicit TForm1(JoystickService &service, DeviceTap *tap = nullptr, QWidget *parent = nullptr);
     ~TForm1() override;
 
     std::uint16_t NumDevs = 0;
@@ -33,12 +38,14 @@ public:
     std::unique_ptr<Bitmap> ChartBmp;
     TraceMemory Trace; // LastX, LastY, LastZ, LastR and PromptShown
     TAboutBox *AboutForm = nullptr;
+    DetailsWindow *DetailsForm = nullptr;
 
     QTimer Timer1;
 
 public slots:
     void Timer1Timer();
     void JIDCBChange();
+    void DeviceDetails1Click();
     void Quit1Click();
     void About1Click();
 
@@ -51,5 +58,6 @@ private:
     void fillDeviceList();
 
     JoystickService &m_service;
+    DeviceTap *m_tap;
     bool m_centred = false;
 };

@@ -19,7 +19,11 @@ void EvdevDevice::Free::operator()(libevdev *dev) const
     libevdev_free(dev);
 }
 
-EvdevDevice::~EvdevDevice() = default;
+EvdevDevice::~EvdevDevice()
+{
+    if (m_observer)
+        m_observer->deviceClosing();
+}
 
 int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *device)
 {

@@ -1,0 +1,134 @@
+#include "buttongrid.h"
+
+#include "colours.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
+
+ButtonGrid::ButtonGrid(QWidget *parent) : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ButtonGrid::setCells(const std::vector<Cell> &cells)
+{
+    if (cells == m_cells)
+        return;
+    const bool reshaped = cells.size() != m_cells.size();
+    // Only the cells that changed are repainted.
+    for (std::size_t i = 0; i < cells.size() && !reshaped; ++i)
+        if (!(cells[i] == m_cells[i]))
+            update(cellRect(int(i)));
+    m_cells = cells;
+    if (reshaped) {
+        updateGeometry();
+        update();
+    }
+}
+
+int ButtonGrid::rowHeight() const
+{
+    return std::max(LampSize, fontMetrics().height()) + 4;
+}
+
+int ButtonGrid::columnsFor(int width) const
+{
+    return std::max(1, width / CellWidth);
+}
+
+int ButtonGrid::columns() const
+{
+    return columnsFor(width());
+}
+
+int ButtonGrid::heightForWidth(int width) const
+{
+    return heightForWidth(width, int(m_cells.size()));
+}
+
+int ButtonGrid::heightForWidth(int width, int maxRows) const
+{
+    const int cols = columnsFor(width);
+    const int rows = std::min((int(m_cells.size()) + cols - 1) / cols, maxRows);
+    // One header row above the cells.
+    return (rows + 1) * rowHeight();
+}
+
+QSize ButtonGrid::sizeHint() const
+{
+    const int cols = std::min<int>(4, std::max<int>(1, int(m_cells.size())));
+    return {cols * CellWidth, heightForWidth(cols * CellWidth)};
+}
+
+QSize ButtonGrid::minimumSizeHint() const
+{
+    // The header and one row: the rest depends on the width it gets.
+    return {CellWidth, 2 * rowHeight()};
+}
+
+QRect ButtonGrid::cellRect(int i) const
+{
+    const int cols = columns();
+    // Down the columns first, so that neighbouring codes stay together.
+    const int rows = (int(m_cells.size()) + cols - 1) / cols;
+    const int col = rows ? i / rows : 0;
+    const int row = rows ? i % rows : 0;
+    return {col * CellWidth, (row + 1) * rowHeight(), CellWidth, rowHeight()};
+}
+
+QRect ButtonGrid::lampRect(int i) const
+{
+    const QRect cell = cellRect(i);
+    return {cell.left() + 2, cell.top() + (cell.height() - LampSize) / 2, LampSize, LampSize};
+}
+
+void ButtonGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateGeometry();
+}
+
+void ButtonGrid::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QPalette &pal = palette();
+    const int h = rowHeight();
+    const int textLeft = 2 + LampSize + Gap;
+    const int countsLeft = textLeft + NameWidth + Gap;
+    const int cols = std::min<int>(columns(), std::max<int>(1, int(m_cells.size())));
+
+    if (event->rect().top() < h && !m_cells.empty()) {
+        p.setPen(pal.color(QPalette::WindowText));
+        for (int c = 0; c < cols; ++c) {
+            const int x = c * CellWidth;
+            p.drawText(QRect(x + textLeft, 0, NameWidth, h), Qt::AlignLeft | Qt::AlignVCenter, tr("Button"));
+            p.drawText(QRect(x + countsLeft, 0, CountWidth, h), Qt::AlignRight | Qt::AlignVCenter, tr("Presses"));
+            p.drawText(QRect(x + countsLeft + CountWidth + Gap, 0, CountWidth, h), Qt::AlignRight | Qt::AlignVCenter,
+                       tr("Short"));
+        }
+    }
+
+    for (int i = 0; i < int(m_cells.size()); ++i) {
+        const QRect cell = cellRect(i);
+        if (!cell.intersects(event->rect()))
+            continue;
+        const Cell &c = m_cells[std::size_t(i)];
+        p.setPen(Colours::Black);
+        p.setBrush(c.down ? Colours::Lime : Colours::Green);
+        p.drawEllipse(lampRect(i).adjusted(0, 0, -1, -1));
+        p.setPen(pal.color(QPalette::WindowText));
+        const QString name = fontMetrics().elidedText(c.name, Qt::ElideRight, NameWidth);
+        p.drawText(QRect(cell.left() + textLeft, cell.top(), NameWidth, h), Qt::AlignLeft | Qt::AlignVCenter, name);
+        p.drawText(QRect(cell.left() + countsLeft, cell.top(), CountWidth, h), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(c.presses));
+        // Short presses are what a worn switch shows: they stand out.
+        if (c.shortPresses > 0)
+            p.setPen(Colours::Maroon);
+        p.drawText(QRect(cell.left() + countsLeft + CountWidth + Gap, cell.top(), CountWidth, h),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(c.shortPresses));
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+// Every button of a device in columns: a lamp (lime while held, green
+// otherwise), the kernel's name, the presses and the short presses since
+// the last reset. As many columns as the width holds; the height follows.
+class ButtonGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Cell {
+        QString name;
+        bool down = false;
+        int presses = 0;
+        int shortPresses = 0;
+        bool operator==(const Cell &) const = default;
+    };
+
+    static constexpr int LampSize = 14;
+    static constexpr int NameWidth = 140;
+    static constexpr int CountWidth = 46;
+    static constexpr int Gap = 6;
+    // Lamp, name, presses, short presses and a gap before the next column.
+    static constexpr int CellWidth = 2 + LampSize + Gap + NameWidth + 2 * (Gap + CountWidth) + 2 * Gap;
+
+    explicit ButtonGrid(QWidget *parent = nullptr);
+
+    // Repaints only when something changed.
+    void setCells(const std::vector<Cell> &cells);
+    const std::vector<Cell> &cells() const { return m_cells; }
+
+    int columns() const;
+    // Where cell i's lamp is drawn.
+    QRect lampRect(int i) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The same, counting at most maxRows rows of cells.
+    int heightForWidth(int width, int maxRows) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int columnsFor(int width) const;
+    int rowHeight() const;
+    QRect cellRect(int i) const;
+
+    std::vector<Cell> m_cells;
+};

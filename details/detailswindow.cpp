@@ -1,0 +1,185 @@
+#include "detailswindow.h"
+
+#include "reportformat.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QProgressBar>
+
+namespace {
+
+enum Column { Name, Value, Min, Max, Fuzz, Flat, Res, Lowest, Highest, Stddev, PeakToPeak, Jump, Events };
+
+QString intervalText(const std::optional<Micros> &us)
+{
+    return us ? QStringLiteral("%1 ms").arg(double(*us) / 1000.0, 0, 'f', 3) : QStringLiteral("-");
+}
+
+void setText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
+DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent), m_watch(tap)
+{
+    setupUi(this);
+    axesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_refresh.setInterval(RefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
+    connect(&m_watch, &DeviceWatch::deviceChanged, this, [this] { m_layoutStale = true; });
+}
+
+void DetailsWindow::setId(std::uint32_t id)
+{
+    m_watch.setId(id);
+    if (isVisible())
+        refresh();
+}
+
+void DetailsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_watch.setActive(true);
+    refresh();
+    m_refresh.start();
+}
+
+void DetailsWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Nobody looks: back to the main window's reading once per tick.
+    m_refresh.stop();
+    m_watch.setActive(false);
+}
+
+void DetailsWindow::refresh()
+{
+    m_watch.follow();
+    present(m_watch.report());
+}
+
+void DetailsWindow::resetClicked()
+{
+    m_watch.reset();
+    refresh();
+}
+
+void DetailsWindow::copyClicked()
+{
+    QGuiApplication::clipboard()->setText(ReportFormat::text(m_watch.report()));
+}
+
+void DetailsWindow::present(const DeviceReport &r)
+{
+    using ReportFormat::plain;
+    const DeviceDescription &d = r.info.description;
+    setText(statusLabel, r.present ? QStringLiteral("ID %1: %2").arg(r.id).arg(plain(d.name))
+                                   : QStringLiteral("ID %1 holds no readable device.").arg(r.id));
+
+    auto orNone = [](const std::string &s) { return s.empty() ? QStringLiteral("(none)") : plain(s); };
+    auto hex4 = [](unsigned v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')); };
+    QStringList kinds;
+    for (const std::string &kind : r.info.udevKinds)
+        kinds << QString::fromStdString(kind);
+    setText(nameValue, r.present ? plain(d.name) : QString());
+    setText(nodeValue, plain(r.info.devnode));
+    setText(busValue, r.present ? ReportFormat::busName(d.bustype) : QString());
+    setText(idValue, r.present ? hex4(d.vendor) + QLatin1Char(':') + hex4(d.product) : QString());
+    setText(versionValue, r.present ? hex4(d.version) : QString());
+    setText(physValue, r.present ? orNone(d.phys) : QString());
+    setText(uniqValue, r.present ? orNone(d.uniq) : QString());
+    setText(driverValue, r.present ? orNone(r.info.driver) : QString());
+    setText(udevValue, r.present ? (kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", ")))
+                                 : QString());
+
+    setText(reportsPerSecondValue, r.present ? QString::number(r.reports.reportsPerSecond) : QString());
+    setText(intervalP50Value, r.present ? intervalText(r.reports.intervalP50) : QString());
+    setText(intervalP99Value, r.present ? intervalText(r.reports.intervalP99) : QString());
+    setText(reportCountValue, r.present ? QString::number(r.reports.reports) : QString());
+    setText(lostValue, r.present ? QString::number(r.reports.lost) : QString());
+    setText(sinceResetLabel, r.present ? QStringLiteral("Since reset: %1 s").arg(r.seconds, 0, 'f', 1) : QString());
+
+    if (m_layoutStale) {
+        rebuildAxes(r);
+        m_layoutStale = false;
+    }
+    for (int row = 0; row < int(r.axes.size()) && row < axesTable->rowCount(); ++row) {
+        const AxisStats::Figures &f = r.axes[std::size_t(row)].figures;
+        if (auto *bar = qobject_cast<QProgressBar *>(axesTable->cellWidget(row, Value)))
+            if (bar->value() != f.value || bar->text().isEmpty())
+                bar->setValue(f.value);
+        const QString cells[] = {QString::number(f.lowest), QString::number(f.highest),
+                                 QString::number(f.stddev, 'f', 2), QString::number(f.peakToPeak),
+                                 QString::number(f.largestJump), QString::number(f.eventsPerSecond)};
+        for (int c = Lowest; c <= Events; ++c) {
+            QTableWidgetItem *item = axesTable->item(row, c);
+            if (item->text() != cells[c - Lowest])
+                item->setText(cells[c - Lowest]);
+        }
+    }
+
+    std::vector<ButtonGrid::Cell> cells;
+    cells.reserve(r.buttons.size());
+    for (const DeviceReport::Button &b : r.buttons)
+        cells.push_back({QString::fromStdString(b.name), b.figures.down, b.figures.presses, b.figures.shortPresses});
+    const bool reshaped = cells.size() != buttonGrid->cells().size();
+    buttonGrid->setCells(cells);
+    if (reshaped)
+        fitButtons();
+
+    const QString unreadable = ReportFormat::notReadable(r.unreadable).section(QLatin1Char('\n'), 1).trimmed();
+    setText(notReadableLabel, r.unreadable.empty() ? QStringLiteral("none") : unreadable);
+}
+
+void DetailsWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitButtons();
+}
+
+void DetailsWindow::fitButtons()
+{
+    // Every button shows without scrolling, up to a point: a scroll area
+    // does not grow with what it holds, so it is told how tall that is.
+    buttonsScroll->setMinimumHeight(buttonGrid->heightForWidth(buttonsScroll->viewport()->width(), MaxButtonRows));
+}
+
+void DetailsWindow::rebuildAxes(const DeviceReport &r)
+{
+    axesTable->setRowCount(int(r.axes.size()));
+    for (int row = 0; row < int(r.axes.size()); ++row) {
+        const DeviceReport::Axis &a = r.axes[std::size_t(row)];
+        auto item = [&](int column, const QString &text) {
+            auto *cell = new QTableWidgetItem(text);
+            if (column != Name)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            axesTable->setItem(row, column, cell);
+        };
+        item(Name, QString::fromStdString(a.name));
+        item(Min, QString::number(a.minimum));
+        item(Max, QString::number(a.maximum));
+        item(Fuzz, QString::number(a.fuzz));
+        item(Flat, QString::number(a.flat));
+        item(Res, QString::number(a.resolution));
+        for (int c = Lowest; c <= Events; ++c)
+            item(c, QString());
+        // The raw value across the axis's range; a range of one value
+        // still shows its value.
+        auto *bar = new QProgressBar;
+        bar->setRange(a.minimum, std::max(a.maximum, a.minimum + 1));
+        bar->setFormat(QStringLiteral("%v"));
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setMinimumWidth(110);
+        bar->setValue(a.figures.value);
+        axesTable->setCellWidget(row, Value, bar);
+    }
+    axesTable->resizeColumnsToContents();
+    // All rows show: the table is as tall as they are.
+    const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
+                       + axesTable->verticalHeader()->length();
+    axesTable->setFixedHeight(height);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "devicewatch.h"
+#include "ui_detailswindow.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+class DeviceTap;
+class QProgressBar;
+
+// The device details beside the main window: identity, every axis with
+// its raw value and figures, every button with a lamp and its presses,
+// the report rate and losses, and the joystick nodes that cannot be read.
+// It shows the ID the main window has selected. While it is shown its
+// watch reads the device at full speed and the figures refresh ten times
+// a second; hidden, it reads and counts nothing.
+class DetailsWindow : public QWidget, public Ui::DetailsWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int RefreshMs = 100;
+
+    explicit DetailsWindow(DeviceTap &tap, QWidget *parent = nullptr);
+
+    void setId(std::uint32_t id);
+    std::uint32_t id() const { return m_watch.id(); }
+    DeviceWatch &watch() { return m_watch; }
+
+    // Shows the figures as of now.
+    void refresh();
+
+public slots:
+    void resetClicked();
+    void copyClicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Buttons beyond this many rows scroll.
+    static constexpr int MaxButtonRows = 20;
+
+    void present(const DeviceReport &report);
+    void rebuildAxes(const DeviceReport &report);
+    void fitButtons();
+
+    DeviceWatch m_watch;
+    QTimer m_refresh;
+    bool m_layoutStale = true; // the device changed: rows to make again
+};

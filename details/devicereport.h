@@ -1,0 +1,40 @@
+#pragma once
+
+#include "axisstats.h"
+#include "buttonstats.h"
+#include "devicetap.h"
+#include "nodeproblem.h"
+#include "reportstats.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Everything the details tell about the device at one ID at one moment:
+// what the window shows, what Copy puts on the clipboard and what
+// --report prints.
+struct DeviceReport {
+    struct Axis {
+        unsigned code;
+        std::string name; // as the kernel names it: ABS_X, ABS_HAT0X
+        int minimum, maximum, fuzz, flat, resolution;
+        AxisStats::Figures figures;
+    };
+    struct Button {
+        unsigned code;
+        std::string name; // BTN_TRIGGER, BTN_TRIGGER_HAPPY1; the code in hex when it has no name
+        ButtonStats::Figures figures;
+    };
+
+    std::uint32_t id = 0;
+    bool present = false; // the ID holds a readable device
+    double seconds = 0;   // how long the figures "since the last reset" cover
+    DeviceTap::Info info;
+    std::vector<Axis> axes;     // every absolute axis, in code order
+    std::vector<Button> buttons; // every key and button, in code order
+    ReportStats::Figures reports;
+    std::vector<NodeProblem> unreadable;
+
+    // The kernel's name of an event code, or the code in hex.
+    static std::string codeName(unsigned type, unsigned code);
+};

@@ -1,0 +1,190 @@
+#include "devicewatch.h"
+
+#include "inputvalues.h"
+
+#include <QSocketNotifier>
+
+#include <linux/input.h>
+
+#include <cerrno>
+
+namespace {
+
+// How often the list of unreadable joystick nodes is looked at again: it
+// scans udev, so not on every refresh.
+constexpr qint64 UnreadableRefreshMs = 3000;
+
+} // namespace
+
+DeviceWatch::DeviceWatch(DeviceTap &tap, QObject *parent) : QObject(parent), m_tap(tap)
+{
+    m_host.start();
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(ReadPauseMs);
+    connect(&m_pause, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    });
+}
+
+DeviceWatch::~DeviceWatch()
+{
+    m_tap.unwatch(this);
+}
+
+void DeviceWatch::setId(std::uint32_t id)
+{
+    if (id == m_id)
+        return;
+    m_id = id;
+    restart();
+}
+
+void DeviceWatch::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    restart();
+}
+
+void DeviceWatch::restart()
+{
+    stop();
+    m_unreadable.clear();
+    m_unreadableAge.invalidate();
+    if (!follow())
+        emit deviceChanged();
+}
+
+bool DeviceWatch::follow()
+{
+    if (!m_active)
+        return false;
+    const std::uint64_t serial = m_tap.serial(m_id);
+    if (serial == m_serial) {
+        if (!m_unreadableAge.isValid() || m_unreadableAge.elapsed() >= UnreadableRefreshMs)
+            refreshUnreadable();
+        return false;
+    }
+    stop();
+    m_serial = serial;
+    if (serial != 0)
+        start();
+    refreshUnreadable();
+    emit deviceChanged();
+    return true;
+}
+
+void DeviceWatch::start()
+{
+    const InputValues *state = m_tap.state(m_id);
+    if (!state || !m_tap.describe(m_id, &m_info)) {
+        m_serial = 0;
+        return;
+    }
+    std::vector<DeviceStats::Axis> axes;
+    for (const DeviceDescription::Axis &axis : m_info.description.axes)
+        axes.push_back({axis.code, state->absValue(axis.code)});
+    std::vector<DeviceStats::Button> buttons;
+    for (unsigned code : m_info.description.keys)
+        buttons.push_back({code, state->keyDown(code)});
+    m_stats = std::make_unique<DeviceStats>(axes, buttons);
+    m_clock = DeviceClock();
+    m_sinceReset = m_host.elapsed();
+    m_tap.watch(m_id, this);
+    listen();
+}
+
+void DeviceWatch::stop()
+{
+    m_tap.unwatch(this);
+    m_notifier.reset();
+    m_pause.stop();
+    m_stats.reset();
+    m_info = {};
+    m_serial = 0;
+}
+
+void DeviceWatch::listen()
+{
+    const int fd = m_tap.readableFd(m_id);
+    if (fd < 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::readNow);
+}
+
+void DeviceWatch::readNow()
+{
+    // Pausing the notifier a moment lets a fast device's reports gather,
+    // so the program wakes a few hundred times a second, not a thousand.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_pause.start();
+    }
+    if (m_tap.readNow(m_id) == -ENODEV)
+        follow();
+}
+
+void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
+{
+    if (!m_stats)
+        return;
+    InputEvent e;
+    e.time = Micros(event.input_event_sec) * MicrosPerSecond + event.input_event_usec;
+    e.type = event.type;
+    e.code = event.code;
+    e.value = event.value;
+    e.synthetic = synthetic;
+    m_stats->feed(e);
+    if (event.type == EV_SYN)
+        m_clock.observe(e.time, m_host.nsecsElapsed() / 1000);
+}
+
+void DeviceWatch::deviceClosing()
+{
+    // Its descriptor closes next: stop listening to it before the event
+    // loop polls it again. The next follow() tells that it has gone.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
+}
+
+void DeviceWatch::reset()
+{
+    if (m_stats)
+        m_stats->reset();
+    m_sinceReset = m_host.elapsed();
+}
+
+void DeviceWatch::refreshUnreadable()
+{
+    m_unreadable = m_tap.unreadableNodes();
+    m_unreadableAge.start();
+}
+
+DeviceReport DeviceWatch::report()
+{
+    DeviceReport r;
+    r.id = m_id;
+    r.unreadable = m_unreadable;
+    if (!m_stats)
+        return r;
+    r.present = true;
+    r.seconds = double(m_host.elapsed() - m_sinceReset) / 1000.0;
+    r.info = m_info;
+    const DeviceStats::Snapshot s = m_stats->snapshot(m_clock.now(m_host.nsecsElapsed() / 1000));
+    const std::vector<DeviceDescription::Axis> &axes = m_info.description.axes;
+    for (std::size_t i = 0; i < axes.size() && i < s.axes.size(); ++i) {
+        const DeviceDescription::Axis &a = axes[i];
+        r.axes.push_back({a.code, DeviceReport::codeName(EV_ABS, a.code), a.minimum, a.maximum, a.fuzz, a.flat,
+                          a.resolution, s.axes[i]});
+    }
+    const std::vector<unsigned> &keys = m_info.description.keys;
+    for (std::size_t i = 0; i < keys.size() && i < s.buttons.size(); ++i)
+        r.buttons.push_back({keys[i], DeviceReport::codeName(EV_KEY, keys[i]), s.buttons[i]});
+    r.reports = s.reports;
+    return r;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "devicereport.h"
+#include "devicetap.h"
+#include "deviceclock.h"
+#include "devicestats.h"
+#include "eventobserver.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+class QSocketNotifier;
+
+// Watches the device at one joystick ID for the details while active:
+// every event it sends goes into its statistics, whether the main window's
+// tick or this watch reads it. follow() notices another device at the ID,
+// which starts the figures afresh.
+//
+// While active the device is read as soon as its node has events, at most
+// once per ReadPauseMs, so that a device sending 1000 reports a second
+// never fills the kernel's queue (about 128 events: 40 ms of such a
+// device, one tick). Inactive, it neither reads nor counts anything.
+class DeviceWatch : public QObject, private EventObserver
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ReadPauseMs = 4;
+
+    explicit DeviceWatch(DeviceTap &tap, QObject *parent = nullptr);
+    ~DeviceWatch() override;
+
+    std::uint32_t id() const { return m_id; }
+    void setId(std::uint32_t id);
+    void setActive(bool active);
+    bool active() const { return m_active; }
+
+    // Takes in a device arriving at, leaving or replacing the one at the ID.
+    // Returns true when that changed which device is watched.
+    bool follow();
+    bool present() const { return m_stats != nullptr; }
+
+    // Starts the figures "since the last reset" again.
+    void reset();
+    // The figures as of now.
+    DeviceReport report();
+
+signals:
+    // Another device (or none) is watched now.
+    void deviceChanged();
+
+private:
+    void deviceEvent(const input_event &event, bool synthetic) override;
+    void deviceClosing() override;
+    void restart();
+    void start();
+    void stop();
+    void listen();
+    void readNow();
+    void refreshUnreadable();
+
+    DeviceTap &m_tap;
+    std::uint32_t m_id = 0;
+    std::uint64_t m_serial = 0;
+    bool m_active = false;
+
+    DeviceTap::Info m_info;
+    std::unique_ptr<DeviceStats> m_stats;
+    DeviceClock m_clock;
+    QElapsedTimer m_host;      // the host's steady clock
+    qint64 m_sinceReset = 0;   // host time of the last reset, in ms
+    std::vector<NodeProblem> m_unreadable;
+    QElapsedTimer m_unreadableAge;
+
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_pause;
+};

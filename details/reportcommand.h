@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class DeviceTap;
+
+// quivermark --report: reads the joystick at id for the given time,
+// without a window, and prints its details to out, as text or as JSON.
+// Needs a running Qt core application, no display.
+//
+// Returns the exit status: 0 when the device was read, 1 when the ID holds
+// no readable device or it left while being read (with a message on err).
+int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::FILE *out, std::FILE *err);

@@ -1,0 +1,269 @@
+#include "reportformat.h"
+
+#include "devicereport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <linux/input.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ReportFormat {
+namespace {
+
+QString hex4(unsigned value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+QString orNone(const std::string &s)
+{
+    return s.empty() ? QStringLiteral("(none)") : plain(s);
+}
+
+QString milliseconds(const std::optional<Micros> &us)
+{
+    return us ? QString::number(double(*us) / 1000.0, 'f', 3) + QStringLiteral(" ms") : QStringLiteral("-");
+}
+
+// Columns: the first left-aligned, the others right-aligned, two blanks
+// between them.
+QString table(const QList<QStringList> &rows)
+{
+    QList<int> widths;
+    for (const QStringList &row : rows)
+        for (int c = 0; c < row.size(); ++c) {
+            if (c >= widths.size())
+                widths << 0;
+            widths[c] = std::max<int>(widths[c], int(row[c].size()));
+        }
+    QString out;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (int c = 0; c < row.size(); ++c) {
+            if (c == 0)
+                line += row[c].leftJustified(widths[c]);
+            else
+                line += QStringLiteral("  ") + row[c].rightJustified(widths[c]);
+        }
+        out += line.trimmed() + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// "Label:" and value lines, the values lined up.
+QString fields(const QList<QPair<QString, QString>> &pairs)
+{
+    int width = 0;
+    for (const auto &[label, value] : pairs)
+        width = std::max<int>(width, int(label.size()) + 1);
+    QString out;
+    for (const auto &[label, value] : pairs)
+        out += (label + QLatin1Char(':')).leftJustified(width + 1) + value + QLatin1Char('\n');
+    return out;
+}
+
+QJsonValue micros(const std::optional<Micros> &us)
+{
+    return us ? QJsonValue(qint64(*us)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray problemsJson(const std::vector<NodeProblem> &problems)
+{
+    QJsonArray list;
+    for (const NodeProblem &p : problems)
+        list.append(QJsonObject{{"node", QString::fromStdString(p.devnode)},
+                                {"name", QString::fromUtf8(p.name.c_str())},
+                                {"reason", QString::fromUtf8(p.reason.c_str())},
+                                {"fix", QString::fromUtf8(p.fix.c_str())}});
+    return list;
+}
+
+} // namespace
+
+QString busName(unsigned bustype)
+{
+    switch (bustype) {
+    case BUS_USB: return QStringLiteral("USB");
+    case BUS_BLUETOOTH: return QStringLiteral("Bluetooth");
+    case BUS_VIRTUAL: return QStringLiteral("virtual");
+    case BUS_I2C: return QStringLiteral("I2C");
+    case BUS_HOST: return QStringLiteral("host");
+    case BUS_GAMEPORT: return QStringLiteral("game port");
+    case BUS_PCI: return QStringLiteral("PCI");
+    case BUS_RS232: return QStringLiteral("serial");
+    case BUS_PARPORT: return QStringLiteral("parallel port");
+    case BUS_I8042: return QStringLiteral("i8042");
+    case BUS_SPI: return QStringLiteral("SPI");
+    default: return QStringLiteral("0x%1").arg(bustype, 2, 16, QLatin1Char('0'));
+    }
+}
+
+QString plain(const std::string &deviceString)
+{
+    QString s = QString::fromUtf8(deviceString.data(), qsizetype(deviceString.size()));
+    for (QChar &c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QChar::ReplacementCharacter;
+    return s;
+}
+
+QString text(const DeviceReport &r)
+{
+    QString out = QStringLiteral("Quivermark details of joystick ID %1").arg(r.id);
+    if (!r.present) {
+        out += QStringLiteral("\n\nNo readable device at ID %1.\n").arg(r.id);
+    } else {
+        out += QStringLiteral(", over %1 s\n\n").arg(r.seconds, 0, 'f', 1);
+        const DeviceDescription &d = r.info.description;
+        QStringList kinds;
+        for (const std::string &kind : r.info.udevKinds)
+            kinds << QString::fromStdString(kind);
+        out += fields({
+            {QStringLiteral("Name"), plain(d.name)},
+            {QStringLiteral("Event node"), plain(r.info.devnode)},
+            {QStringLiteral("Bus"), busName(d.bustype)},
+            {QStringLiteral("Vendor:product"), hex4(d.vendor) + QLatin1Char(':') + hex4(d.product)},
+            {QStringLiteral("Version"), hex4(d.version)},
+            {QStringLiteral("Phys"), orNone(d.phys)},
+            {QStringLiteral("Uniq"), orNone(d.uniq)},
+            {QStringLiteral("Driver"), orNone(r.info.driver)},
+            {QStringLiteral("udev"), kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "))},
+        });
+
+        const ReportStats::Figures &rep = r.reports;
+        out += QStringLiteral("\nReports: %1 per second, interval p50 %2, p99 %3; %4 since reset, %5 lost "
+                              "(SYN_DROPPED)\n")
+                   .arg(rep.reportsPerSecond)
+                   .arg(milliseconds(rep.intervalP50), milliseconds(rep.intervalP99))
+                   .arg(rep.reports)
+                   .arg(rep.lost);
+
+        out += QLatin1Char('\n');
+        if (r.axes.empty()) {
+            out += QStringLiteral("Axes: none\n");
+        } else {
+            QList<QStringList> rows{{QStringLiteral("Axis"), QStringLiteral("Value"), QStringLiteral("Min"),
+                                     QStringLiteral("Max"), QStringLiteral("Fuzz"), QStringLiteral("Flat"),
+                                     QStringLiteral("Res"), QStringLiteral("Lowest"), QStringLiteral("Highest"),
+                                     QStringLiteral("Noise SD"), QStringLiteral("P-P"), QStringLiteral("Jump"),
+                                     QStringLiteral("Events/s")}};
+            for (const DeviceReport::Axis &a : r.axes) {
+                const AxisStats::Figures &f = a.figures;
+                rows << QStringList{QString::fromStdString(a.name), QString::number(f.value),
+                                    QString::number(a.minimum), QString::number(a.maximum),
+                                    QString::number(a.fuzz), QString::number(a.flat),
+                                    QString::number(a.resolution), QString::number(f.lowest),
+                                    QString::number(f.highest), QString::number(f.stddev, 'f', 2),
+                                    QString::number(f.peakToPeak), QString::number(f.largestJump),
+                                    QString::number(f.eventsPerSecond)};
+            }
+            out += table(rows);
+        }
+
+        out += QLatin1Char('\n');
+        if (r.buttons.empty()) {
+            out += QStringLiteral("Buttons: none\n");
+        } else {
+            QList<QStringList> rows{{QStringLiteral("Button"), QStringLiteral("Down"), QStringLiteral("Presses"),
+                                     QStringLiteral("Short")}};
+            for (const DeviceReport::Button &b : r.buttons)
+                rows << QStringList{QString::fromStdString(b.name),
+                                    b.figures.down ? QStringLiteral("yes") : QStringLiteral("no"),
+                                    QString::number(b.figures.presses), QString::number(b.figures.shortPresses)};
+            out += table(rows);
+        }
+    }
+
+    out += QLatin1Char('\n');
+    out += notReadable(r.unreadable);
+    return out;
+}
+
+QString notReadable(const std::vector<NodeProblem> &problems)
+{
+    if (problems.empty())
+        return QStringLiteral("Not readable: none\n");
+    QString out = QStringLiteral("Not readable:\n");
+    for (const NodeProblem &p : problems) {
+        out += QStringLiteral("%1%2: %3\n  Fix: %4\n")
+                   .arg(plain(p.devnode),
+                        p.name.empty() ? QString() : QStringLiteral(" (") + plain(p.name) + QLatin1Char(')'),
+                        plain(p.reason), plain(p.fix));
+    }
+    return out;
+}
+
+QByteArray json(const DeviceReport &r)
+{
+    QJsonObject o;
+    o["id"] = qint64(r.id);
+    o["seconds"] = std::round(r.seconds * 1000) / 1000;
+    if (!r.present) {
+        o["device"] = QJsonValue(QJsonValue::Null);
+    } else {
+        const DeviceDescription &d = r.info.description;
+        QJsonArray kinds;
+        for (const std::string &kind : r.info.udevKinds)
+            kinds.append(QString::fromStdString(kind));
+        o["device"] = QJsonObject{
+            {"name", plain(d.name)},
+            {"node", plain(r.info.devnode)},
+            {"bus", busName(d.bustype)},
+            {"vendor", hex4(d.vendor)},
+            {"product", hex4(d.product)},
+            {"version", hex4(d.version)},
+            {"phys", plain(d.phys)},
+            {"uniq", plain(d.uniq)},
+            {"driver", plain(r.info.driver)},
+            {"udev", kinds},
+        };
+        const ReportStats::Figures &rep = r.reports;
+        o["reports"] = QJsonObject{
+            {"per_second", rep.reportsPerSecond},
+            {"interval_p50_us", micros(rep.intervalP50)},
+            {"interval_p99_us", micros(rep.intervalP99)},
+            {"count", qint64(rep.reports)},
+            {"lost", qint64(rep.lost)},
+        };
+        QJsonArray axes;
+        for (const DeviceReport::Axis &a : r.axes) {
+            const AxisStats::Figures &f = a.figures;
+            axes.append(QJsonObject{
+                {"code", int(a.code)},
+                {"name", QString::fromStdString(a.name)},
+                {"value", f.value},
+                {"min", a.minimum},
+                {"max", a.maximum},
+                {"fuzz", a.fuzz},
+                {"flat", a.flat},
+                {"resolution", a.resolution},
+                {"lowest", f.lowest},
+                {"highest", f.highest},
+                {"noise_stddev", std::round(f.stddev * 1000) / 1000},
+                {"noise_peak_to_peak", qint64(f.peakToPeak)},
+                {"largest_jump", qint64(f.largestJump)},
+                {"events_per_second", f.eventsPerSecond},
+            });
+        }
+        o["axes"] = axes;
+        QJsonArray buttons;
+        for (const DeviceReport::Button &b : r.buttons)
+            buttons.append(QJsonObject{
+                {"code", int(b.code)},
+                {"name", QString::fromStdString(b.name)},
+                {"down", b.figures.down},
+                {"presses", b.figures.presses},
+                {"short_presses", b.figures.shortPresses},
+            });
+        o["buttons"] = buttons;
+    }
+    o["not_readable"] = problemsJson(r.unreadable);
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+} // namespace ReportFormat

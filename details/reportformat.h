@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct DeviceReport;
+struct NodeProblem;
+
+// The details as text for people (Copy and --report) and as one JSON
+// object (--report --json; the README lists its fields). Device-supplied
+// strings stay plain text: control characters are shown as U+FFFD.
+namespace ReportFormat {
+
+QString text(const DeviceReport &report);
+// The "Not readable" part of the text on its own.
+QString notReadable(const std::vector<NodeProblem> &problems);
+QByteArray json(const DeviceReport &report);
+
+// The bus of an input id (BUS_USB ...) by name, or its number in hex.
+QString busName(unsigned bustype);
+// A device-supplied string, fit for one line of text.
+QString plain(const std::string &deviceString);
+
+} // namespace ReportFormat
