@@ -27,7 +27,15 @@ void setText(QLabel *label, const QString &text)
 DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent), m_watch(tap)
 {
     setupUi(this);
-    axesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Figures change ten times a second. Widgets of a fixed size, and
+    // columns of a fixed width, take a new text without the whole window
+    // being laid out again.
+    axesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const QFontMetrics metrics(font());
+    for (QLabel *label : {reportsPerSecondValue, intervalP50Value, intervalP99Value, reportCountValue, lostValue})
+        label->setFixedSize(metrics.horizontalAdvance(QStringLiteral("00000000000.000 ms")), label->sizeHint().height());
+    sinceResetLabel->setFixedSize(metrics.horizontalAdvance(QStringLiteral("Since reset: 0000000.0 s")),
+                                  sinceResetLabel->sizeHint().height());
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
     connect(&m_watch, &DeviceWatch::deviceChanged, this, [this] { m_layoutStale = true; });
@@ -165,8 +173,17 @@ void DetailsWindow::rebuildAxes(const DeviceReport &r)
         item(Fuzz, QString::number(a.fuzz));
         item(Flat, QString::number(a.flat));
         item(Res, QString::number(a.resolution));
-        for (int c = Lowest; c <= Events; ++c)
-            item(c, QString());
+        // The widest each figure can get, to size the columns once.
+        const QString extreme = QString::number(a.minimum).size() > QString::number(a.maximum).size()
+                                    ? QString::number(a.minimum)
+                                    : QString::number(a.maximum);
+        const QString span = QString::number(std::int64_t(a.maximum) - a.minimum);
+        item(Lowest, extreme);
+        item(Highest, extreme);
+        item(Stddev, span + QStringLiteral(".00"));
+        item(PeakToPeak, span);
+        item(Jump, span);
+        item(Events, QStringLiteral("00000"));
         // The raw value across the axis's range; a range of one value
         // still shows its value.
         auto *bar = new QProgressBar;
@@ -178,6 +195,9 @@ void DetailsWindow::rebuildAxes(const DeviceReport &r)
         axesTable->setCellWidget(row, Value, bar);
     }
     axesTable->resizeColumnsToContents();
+    for (int row = 0; row < int(r.axes.size()); ++row)
+        for (int c = Lowest; c <= Events; ++c)
+            axesTable->item(row, c)->setText(QString());
     // All rows show: the table is as tall as they are.
     const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
                        + axesTable->verticalHeader()->length();

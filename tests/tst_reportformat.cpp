@@ -1,0 +1,217 @@
+// The details as text and as JSON, from a report written out by hand:
+// every field and its value, a device that is not there, bus names and
+// device strings kept plain.
+#include "devicereport.h"
+#include "reportformat.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <linux/input.h>
+
+namespace {
+
+DeviceReport stickReport()
+{
+    DeviceReport r;
+    r.id = 2;
+    r.present = true;
+    r.seconds = 5.0004;
+    r.info.devnode = "/dev/input/event3";
+    r.info.udevKinds = {"joystick", "key"};
+    r.info.driver = "usbhid";
+    DeviceDescription &d = r.info.description;
+    d.name = "Stick \"One\"\t<b>";
+    d.phys = "usb-0000:00:14.0-2/input0";
+    d.bustype = BUS_BLUETOOTH;
+    d.vendor = 0x046d;
+    d.product = 0xc215;
+    d.version = 0x0110;
+    AxisStats::Figures x;
+    x.value = 502;
+    x.lowest = 100;
+    x.highest = 900;
+    x.stddev = 1.23456;
+    x.peakToPeak = 2;
+    x.largestJump = 300;
+    x.eventsPerSecond = 250;
+    r.axes.push_back({ABS_X, "ABS_X", 0, 1023, 3, 15, 12, x});
+    ButtonStats::Figures trigger;
+    trigger.down = true;
+    trigger.presses = 2;
+    trigger.shortPresses = 1;
+    r.buttons.push_back({BTN_TRIGGER, "BTN_TRIGGER", trigger});
+    r.buttons.push_back({0x12c, "0x12c", {}});
+    r.reports.reports = 1250;
+    r.reports.reportsPerSecond = 250;
+    r.reports.intervalP50 = 4000;
+    r.reports.intervalP99 = 4021;
+    r.reports.lost = 3;
+    r.unreadable = {{"/dev/input/event9", "Pad", "Permission denied", "Join the input group."}};
+    return r;
+}
+
+} // namespace
+
+class TestReportFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void json()
+    {
+        const QByteArray bytes = ReportFormat::json(stickReport());
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(bytes, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(o.keys(), QStringList({"axes", "buttons", "device", "id", "not_readable", "reports", "seconds"}));
+        QCOMPARE(o["id"].toInt(), 2);
+        QCOMPARE(o["seconds"].toDouble(), 5.0);
+
+        const QJsonObject device = o["device"].toObject();
+        QCOMPARE(device, (QJsonObject{{"name", "Stick \"One\"\uFFFD<b>"},
+                                      {"node", "/dev/input/event3"},
+                                      {"bus", "Bluetooth"},
+                                      {"vendor", "046d"},
+                                      {"product", "c215"},
+                                      {"version", "0110"},
+                                      {"phys", "usb-0000:00:14.0-2/input0"},
+                                      {"uniq", ""},
+                                      {"driver", "usbhid"},
+                                      {"udev", QJsonArray{"joystick", "key"}}}));
+        QCOMPARE(o["reports"].toObject(), (QJsonObject{{"per_second", 250},
+                                                       {"interval_p50_us", 4000},
+                                                       {"interval_p99_us", 4021},
+                                                       {"count", 1250},
+                                                       {"lost", 3}}));
+        QCOMPARE(o["axes"].toArray(), (QJsonArray{QJsonObject{{"code", 0},
+                                                              {"name", "ABS_X"},
+                                                              {"value", 502},
+                                                              {"min", 0},
+                                                              {"max", 1023},
+                                                              {"fuzz", 3},
+                                                              {"flat", 15},
+                                                              {"resolution", 12},
+                                                              {"lowest", 100},
+                                                              {"highest", 900},
+                                                              {"noise_stddev", 1.235},
+                                                              {"noise_peak_to_peak", 2},
+                                                              {"largest_jump", 300},
+                                                              {"events_per_second", 250}}}));
+        QCOMPARE(o["buttons"].toArray(),
+                 (QJsonArray{QJsonObject{{"code", 288}, {"name", "BTN_TRIGGER"}, {"down", true}, {"presses", 2},
+                                         {"short_presses", 1}},
+                             QJsonObject{{"code", 300}, {"name", "0x12c"}, {"down", false}, {"presses", 0},
+                                         {"short_presses", 0}}}));
+        QCOMPARE(o["not_readable"].toArray(),
+                 (QJsonArray{QJsonObject{{"node", "/dev/input/event9"},
+                                         {"name", "Pad"},
+                                         {"reason", "Permission denied"},
+                                         {"fix", "Join the input group."}}}));
+    }
+
+    void jsonWithoutDevice()
+    {
+        DeviceReport r;
+        r.id = 7;
+        const QJsonObject o = QJsonDocument::fromJson(ReportFormat::json(r)).object();
+        QCOMPARE(o.keys(), QStringList({"device", "id", "not_readable", "seconds"}));
+        QVERIFY(o["device"].isNull());
+        QCOMPARE(o["id"].toInt(), 7);
+        QVERIFY(o["not_readable"].toArray().isEmpty());
+    }
+
+    void jsonIntervalsBeforeTheSecondReport()
+    {
+        DeviceReport r = stickReport();
+        r.reports.intervalP50.reset();
+        r.reports.intervalP99.reset();
+        const QJsonObject reports = QJsonDocument::fromJson(ReportFormat::json(r)).object()["reports"].toObject();
+        QVERIFY(reports["interval_p50_us"].isNull());
+        QVERIFY(reports["interval_p99_us"].isNull());
+    }
+
+    void text()
+    {
+        const QString t = ReportFormat::text(stickReport());
+        const QStringList lines = t.split('\n');
+        QCOMPARE(lines.mid(0, 12), QStringList({
+                                       "Quivermark details of joystick ID 2, over 5.0 s",
+                                       "",
+                                       "Name:           Stick \"One\"\uFFFD<b>",
+                                       "Event node:     /dev/input/event3",
+                                       "Bus:            Bluetooth",
+                                       "Vendor:product: 046d:c215",
+                                       "Version:        0110",
+                                       "Phys:           usb-0000:00:14.0-2/input0",
+                                       "Uniq:           (none)",
+                                       "Driver:         usbhid",
+                                       "udev:           joystick, key",
+                                       "",
+                                   }));
+        QCOMPARE(lines.mid(12), QStringList({
+                                    "Reports: 250 per second, interval p50 4.000 ms, p99 4.021 ms; 1250 since reset, "
+                                    "3 lost (SYN_DROPPED)",
+                                    "",
+                                    "Axis   Value  Min   Max  Fuzz  Flat  Res  Lowest  Highest  Noise SD  P-P  Jump  Events/s",
+                                    "ABS_X    502    0  1023     3    15   12     100      900      1.23    2   300       250",
+                                    "",
+                                    "Button       Down  Presses  Short",
+                                    "BTN_TRIGGER   yes        2      1",
+                                    "0x12c          no        0      0",
+                                    "",
+                                    "Not readable:",
+                                    "/dev/input/event9 (Pad): Permission denied",
+                                    "  Fix: Join the input group.",
+                                    "",
+                                }));
+    }
+
+    void textWithoutDevice()
+    {
+        DeviceReport r;
+        r.id = 4;
+        QCOMPARE(ReportFormat::text(r), QStringLiteral("Quivermark details of joystick ID 4\n\n"
+                                                       "No readable device at ID 4.\n\n"
+                                                       "Not readable: none\n"));
+    }
+
+    void busNames_data()
+    {
+        QTest::addColumn<unsigned>("bus");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("USB") << unsigned(BUS_USB) << "USB";
+        QTest::newRow("Bluetooth") << unsigned(BUS_BLUETOOTH) << "Bluetooth";
+        QTest::newRow("virtual (uinput)") << unsigned(BUS_VIRTUAL) << "virtual";
+        QTest::newRow("game port") << unsigned(BUS_GAMEPORT) << "game port";
+        QTest::newRow("unknown: the number") << 0x7fu << "0x7f";
+    }
+    void busNames()
+    {
+        QFETCH(unsigned, bus);
+        QFETCH(QString, name);
+        QCOMPARE(ReportFormat::busName(bus), name);
+    }
+
+    void plain_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup stays") << QByteArray("<b>x</b> &amp;") << "<b>x</b> &amp;";
+        QTest::newRow("line breaks and tabs") << QByteArray("a\nb\r\tc") << "a\uFFFDb\uFFFD\uFFFDc";
+        QTest::newRow("delete") << QByteArray("a\x7f") << "a\uFFFD";
+        QTest::newRow("UTF-8") << QByteArray("Manette \xc3\xa9") << "Manette \u00e9";
+        QTest::newRow("broken UTF-8") << QByteArray("x\xff") << "x\uFFFD";
+    }
+    void plain()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(ReportFormat::plain(raw.toStdString()), shown);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestReportFormat)
+#include "tst_reportformat.moc"
