@@ -9,6 +9,9 @@
 
 ButtonGrid::ButtonGrid(QWidget *parent) : QWidget(parent)
 {
+    // It paints all of itself, so a lamp that changes repaints nothing
+    // behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -86,16 +89,11 @@ QRect ButtonGrid::lampRect(int i) const
     return {cell.left() + 2, cell.top() + (cell.height() - LampSize) / 2, LampSize, LampSize};
 }
 
-void ButtonGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateGeometry();
-}
-
 void ButtonGrid::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QPalette &pal = palette();
+    p.fillRect(event->rect(), pal.color(QPalette::Window));
     const int h = rowHeight();
     const int textLeft = 2 + LampSize + Gap;
     const int countsLeft = textLeft + NameWidth + Gap;

@@ -1,11 +1,11 @@
 #include "detailswindow.h"
 
 #include "reportformat.h"
+#include "valuebardelegate.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QProgressBar>
 
 namespace {
 
@@ -31,6 +31,7 @@ DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent),
     // columns of a fixed width, take a new text without the whole window
     // being laid out again.
     axesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    axesTable->setItemDelegateForColumn(Value, new ValueBarDelegate(axesTable));
     const QFontMetrics metrics(font());
     for (QLabel *label : {reportsPerSecondValue, intervalP50Value, intervalP99Value, reportCountValue, lostValue})
         label->setFixedSize(metrics.horizontalAdvance(QStringLiteral("00000000000.000 ms")), label->sizeHint().height());
@@ -117,9 +118,11 @@ void DetailsWindow::present(const DeviceReport &r)
     }
     for (int row = 0; row < int(r.axes.size()) && row < axesTable->rowCount(); ++row) {
         const AxisStats::Figures &f = r.axes[std::size_t(row)].figures;
-        if (auto *bar = qobject_cast<QProgressBar *>(axesTable->cellWidget(row, Value)))
-            if (bar->value() != f.value || bar->text().isEmpty())
-                bar->setValue(f.value);
+        QTableWidgetItem *value = axesTable->item(row, Value);
+        if (value->data(ValueBarDelegate::ValueRole).toInt() != f.value || value->text().isEmpty()) {
+            value->setData(ValueBarDelegate::ValueRole, f.value);
+            value->setText(QString::number(f.value));
+        }
         const QString cells[] = {QString::number(f.lowest), QString::number(f.highest),
                                  QString::number(f.stddev, 'f', 2), QString::number(f.peakToPeak),
                                  QString::number(f.largestJump), QString::number(f.eventsPerSecond)};
@@ -184,20 +187,19 @@ void DetailsWindow::rebuildAxes(const DeviceReport &r)
         item(PeakToPeak, span);
         item(Jump, span);
         item(Events, QStringLiteral("00000"));
-        // The raw value across the axis's range; a range of one value
-        // still shows its value.
-        auto *bar = new QProgressBar;
-        bar->setRange(a.minimum, std::max(a.maximum, a.minimum + 1));
-        bar->setFormat(QStringLiteral("%v"));
-        bar->setAlignment(Qt::AlignCenter);
-        bar->setMinimumWidth(110);
-        bar->setValue(a.figures.value);
-        axesTable->setCellWidget(row, Value, bar);
+        // The raw value as a bar across the axis's range.
+        item(Value, extreme);
+        QTableWidgetItem *value = axesTable->item(row, Value);
+        value->setData(ValueBarDelegate::MinimumRole, a.minimum);
+        value->setData(ValueBarDelegate::MaximumRole, a.maximum);
+        value->setData(ValueBarDelegate::ValueRole, a.figures.value);
     }
     axesTable->resizeColumnsToContents();
     for (int row = 0; row < int(r.axes.size()); ++row)
         for (int c = Lowest; c <= Events; ++c)
             axesTable->item(row, c)->setText(QString());
+    for (int row = 0; row < int(r.axes.size()); ++row)
+        axesTable->item(row, Value)->setText(QString());
     // All rows show: the table is as tall as they are.
     const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
                        + axesTable->verticalHeader()->length();

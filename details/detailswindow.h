@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class DeviceTap;
-class QProgressBar;
 
 // The device details beside the main window: identity, every axis with
 // its raw value and figures, every button with a lamp and its presses,

@@ -21,10 +21,7 @@ DeviceWatch::DeviceWatch(DeviceTap &tap, QObject *parent) : QObject(parent), m_t
     m_host.start();
     m_pause.setSingleShot(true);
     m_pause.setInterval(ReadPauseMs);
-    connect(&m_pause, &QTimer::timeout, this, [this] {
-        if (m_notifier)
-            m_notifier->setEnabled(true);
-    });
+    connect(&m_pause, &QTimer::timeout, this, &DeviceWatch::readAfterPause);
 }
 
 DeviceWatch::~DeviceWatch()
@@ -108,29 +105,49 @@ void DeviceWatch::stop()
 
 void DeviceWatch::listen()
 {
+
     const int fd = m_tap.readableFd(m_id);
     if (fd < 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::readNow);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::readAwake);
 }
 
-void DeviceWatch::readNow()
+void DeviceWatch::readAwake()
 {
-    // Pausing the notifier a moment lets a fast device's reports gather,
-    // so the program wakes a few hundred times a second, not a thousand.
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
+    // Reports of a fast device gather during the pause and are read
+    // together.
+    m_notifier->setEnabled(false);
+    m_pause.start();
+    read();
+}
+
+void DeviceWatch::readAfterPause()
+{
+    if (read()) {
         m_pause.start();
+        return;
     }
-    if (m_tap.readNow(m_id) == -ENODEV)
+    // At rest: wait for the node again.
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+}
+
+bool DeviceWatch::read()
+{
+    const std::uint64_t before = m_events;
+    if (m_tap.readNow(m_id) == -ENODEV) {
         follow();
+        return false;
+    }
+    return m_events != before;
 }
 
 void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
 {
     if (!m_stats)
         return;
+    ++m_events;
     InputEvent e;
     e.time = Micros(event.input_event_sec) * MicrosPerSecond + event.input_event_usec;
     e.type = event.type;

@@ -20,16 +20,18 @@ class QSocketNotifier;
 // tick or this watch reads it. follow() notices another device at the ID,
 // which starts the figures afresh.
 //
-// While active the device is read as soon as its node has events, at most
-// once per ReadPauseMs, so that a device sending 1000 reports a second
-// never fills the kernel's queue (about 128 events: 40 ms of such a
-// device, one tick). Inactive, it neither reads nor counts anything.
+// While active the device is read as soon as its node has events, and
+// then every ReadPauseMs for as long as events keep coming: a device
+// sending 1000 reports a second never fills the kernel's queue (about 128
+// events, 40 ms of such a device, one tick), and the program wakes 100
+// times a second for it, not 1000. A device at rest wakes nobody.
+// Inactive, the watch neither reads nor counts anything.
 class DeviceWatch : public QObject, private EventObserver
 {
     Q_OBJECT
 
 public:
-    static constexpr int ReadPauseMs = 4;
+    static constexpr int ReadPauseMs = 10;
 
     explicit DeviceWatch(DeviceTap &tap, QObject *parent = nullptr);
     ~DeviceWatch() override;
@@ -60,7 +62,10 @@ private:
     void start();
     void stop();
     void listen();
-    void readNow();
+    void readAwake();
+    void readAfterPause();
+    // Reads the device; true when that brought events.
+    bool read();
     void refreshUnreadable();
 
     DeviceTap &m_tap;
@@ -78,4 +83,5 @@ private:
 
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_pause;
+    std::uint64_t m_events = 0; // events taken in so far
 };

@@ -7,10 +7,10 @@
 #include "reportformat.h"
 #include "scripteddevicetap.h"
 #include "scriptedjoystickservice.h"
+#include "valuebardelegate.h"
 
 #include <QClipboard>
 #include <QMenu>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -172,12 +172,12 @@ private slots:
         // Min, max, fuzz, flat, resolution of the throttle.
         QCOMPARE(QStringList({cell(w, 2, 2), cell(w, 2, 3), cell(w, 2, 4), cell(w, 2, 5), cell(w, 2, 6)}),
                  QStringList({"0", "65535", "255", "0", "0"}));
-        auto *bar = qobject_cast<QProgressBar *>(w->axesTable->cellWidget(0, 1));
-        QVERIFY(bar);
-        QCOMPARE(bar->minimum(), 0);
-        QCOMPARE(bar->maximum(), 1023);
-        QCOMPARE(bar->value(), 512);
+        const QTableWidgetItem *bar = w->axesTable->item(0, 1);
+        QCOMPARE(bar->data(ValueBarDelegate::MinimumRole).toInt(), 0);
+        QCOMPARE(bar->data(ValueBarDelegate::MaximumRole).toInt(), 1023);
+        QCOMPARE(bar->data(ValueBarDelegate::ValueRole).toInt(), 512);
         QCOMPARE(bar->text(), QStringLiteral("512"));
+        QCOMPARE(w->axesTable->itemDelegateForColumn(1)->metaObject()->className(), "ValueBarDelegate");
 
         const std::vector<ButtonGrid::Cell> &cells = w->buttonGrid->cells();
         QCOMPARE(cells.size(), std::size_t(25));
@@ -210,7 +210,8 @@ private slots:
         const std::vector<ButtonGrid::Cell> &cells = w->buttonGrid->cells();
         QCOMPARE(cells[0], (ButtonGrid::Cell{"BTN_TRIGGER", false, 1, 1}));
         QCOMPARE(cells[1], (ButtonGrid::Cell{"BTN_THUMB", true, 1, 0}));
-        QCOMPARE(qobject_cast<QProgressBar *>(w->axesTable->cellWidget(0, 1))->value(), 300);
+        QCOMPARE(w->axesTable->item(0, 1)->data(ValueBarDelegate::ValueRole).toInt(), 300);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("300"));
         QCOMPARE(cell(w, 0, 7), QStringLiteral("300")); // lowest
         QCOMPARE(cell(w, 0, 8), QStringLiteral("600")); // highest
         QCOMPARE(cell(w, 0, 11), QStringLiteral("300")); // largest jump
@@ -292,6 +293,31 @@ private slots:
         open();
         QVERIFY(tap->observer(0));
         QCOMPARE(w->buttonGrid->cells().at(0).presses, 0);
+    }
+
+    void valueBar_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("minimum");
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<double>("filled");
+        QTest::newRow("bottom") << qint64(0) << qint64(0) << qint64(1023) << 0.0;
+        QTest::newRow("top") << qint64(1023) << qint64(0) << qint64(1023) << 1.0;
+        QTest::newRow("hat centred") << qint64(0) << qint64(-1) << qint64(1) << 0.5;
+        QTest::newRow("signed 16 bits, a quarter")
+            << qint64(-16384) << qint64(-32768) << qint64(32767) << 16384.0 / 65535.0;
+        QTest::newRow("full signed 32 bits") << qint64(INT_MAX) << qint64(INT_MIN) << qint64(INT_MAX) << 1.0;
+        QTest::newRow("below its range") << qint64(-5) << qint64(0) << qint64(255) << 0.0;
+        QTest::newRow("above its range") << qint64(300) << qint64(0) << qint64(255) << 1.0;
+        QTest::newRow("a range of one value") << qint64(7) << qint64(7) << qint64(7) << 0.0;
+    }
+    void valueBar()
+    {
+        QFETCH(qint64, value);
+        QFETCH(qint64, minimum);
+        QFETCH(qint64, maximum);
+        QFETCH(double, filled);
+        QCOMPARE(ValueBarDelegate::fraction(value, minimum, maximum), filled);
     }
 
     void deviceLeavesAndReturns()
