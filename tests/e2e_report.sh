@@ -2,10 +2,12 @@
 # End to end: quivermark --report against the emulated flight stick
 # streaming a known stream at 1000 reports a second (from 1.000 s on the
 # device's clock):
-#   X   a sine between 100 and 900 until 3 s, then at rest, 500 and 502 in
-#       turn, with one report at 800 at 3.501 s (a jump of 300 each way);
+#   X   one period of a sine between 100 and 900 until 2 s, then at rest,
+#       500 and 502 in turn, with one report at 800 at 2.501 s (a jump of
+#       300 each way);
 #   button 1 (BTN_TRIGGER) held 5 ms from 1.5 s, button 2 (BTN_THUMB) held
-#   200 ms from 2 s; Y, the other axes and buttons never move.
+#   200 ms from 1.6 s; Y, the other axes and buttons never move.
+# Reports last 3 s or more, so their last second is all rest.
 # The JSON report must give those figures; the text report the same facts;
 # an empty ID exit status 1 and a bad argument 2, each with a message.
 #   e2e_report.sh QUIVERMARK STREAM-TOOL FIXTURES-DIR
@@ -34,17 +36,17 @@ awk 'function ev(ms, type, code, value) {
          pi = 3.141592653589793
          for (k = 0; k < 20000; k++) {
              ms = 1000 + k
-             if (k < 2000)
+             if (k < 1000)
                  x = int(500 + 400 * sin(2 * pi * k / 1000) + 0.5)
              else
                  x = (k % 2) ? 502 : 500
-             if (k == 2501)
+             if (k == 1501)
                  x = 800
              ev(ms, 3, 0, x)
              if (k == 500) ev(ms, 1, 288, 1)
              if (k == 505) ev(ms, 1, 288, 0)
-             if (k == 1000) ev(ms, 1, 289, 1)
-             if (k == 1200) ev(ms, 1, 289, 0)
+             if (k == 600) ev(ms, 1, 289, 1)
+             if (k == 800) ev(ms, 1, 289, 0)
              ev(ms, 0, 0, 0)
          }
      }' >"$work/stick.events"
@@ -80,7 +82,7 @@ want("lost", rep["lost"], 0)
 # The last second ends at the time of reading, which a busy machine may
 # let fall behind the stream.
 within("reports per second", rep["per_second"], 800, 1000)
-within("reports", rep["count"], 2600, 20000)
+within("reports", rep["count"], 3000, 20000)
 
 axes = {a["name"]: a for a in r["axes"]}
 want("axes", list(axes), ["ABS_X", "ABS_Y", "ABS_RZ", "ABS_THROTTLE", "ABS_HAT0X", "ABS_HAT0Y"])

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# End to end: quivermark --details on its own Xvfb display, reading an
+# emulated 25-button HOTAS (fixtures/hotas.device) that holds the odd
+# buttons. Checks on a picture of the details window that all 25 buttons
+# show: 13 lime lamps and 12 green ones. Then Ctrl+Q in the main window
+# must end the program with status 0.
+#   e2e_details.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR
+# Exits 77 (skipped) when a tool it needs is missing. E2E_KEEP_SHOT=FILE
+# keeps the picture that was checked.
+set -uo pipefail
+quivermark="$1" fixture_tool="$2" fixtures="$3"
+. "$(dirname "$0")/../scripts/xsession.sh"
+
+for tool in Xvfb umockdev-run xdotool import convert; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+        exit 77
+    fi
+done
+
+work="$(mktemp -d)"
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    xsession_stop
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${E2E_KEEP_SHOT:-/dev/null}" 2>/dev/null
+    exit 1
+}
+
+xsession_start "$work" || fail "Xvfb did not start"
+"$fixture_tool" "$fixtures/hotas.device" 3 "$work/hotas" || fail "fixture tool"
+# The odd buttons of the 25 (codes 0x120 to 0x12f, then 0x2c0 to 0x2c8) go
+# down 0.3 s after the node is opened and stay down.
+{
+    n=0
+    for code in $(seq 288 303) $(seq 704 712); do
+        n=$((n + 1))
+        [ $((n % 2)) -eq 1 ] && printf 'E: 0.300000 0001 %04x 1\n' "$code"
+    done
+    echo "E: 0.300000 0000 0000 0"
+} >"$work/hotas.events"
+
+umockdev-run -d "$work/hotas.umockdev" -i /dev/input/event3="$work/hotas.ioctl" \
+    -e /dev/input/event3="$work/hotas.events" -- "$quivermark" --details >"$work/app.log" 2>&1 &
+app_pid=$!
+
+main="$(xsession_window "$app_pid" 100)" || fail "no window named Quivermark: $(cat "$work/app.log")"
+details=""
+for _ in $(seq 100); do
+    details="$(xdotool search --onlyvisible --name '^Device Details$' 2>/dev/null | head -n1)"
+    [ -n "$details" ] && break
+    sleep 0.1
+done
+[ -n "$details" ] || fail "--details opened no window named Device Details"
+
+# Lamps are filled circles of one colour: count the shapes of each colour.
+lamps() { # colour -> number of shapes of at least 50 pixels
+    convert "$work/shot.png" -fill black +opaque "$1" -fill white -opaque "$1" \
+        -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+        awk '$NF ~ /255,255,255|white/ && $(NF-1) + 0 >= 50 { n++ } END { print n + 0 }'
+}
+check() {
+    import -display "$DISPLAY" -window "$details" "$work/shot.png" 2>/dev/null || return 1
+    lit="$(lamps 'rgb(0,255,0)')"
+    unlit="$(lamps 'rgb(0,128,0)')"
+    [ "$lit" -eq 13 ] && [ "$unlit" -eq 12 ]
+}
+# The buttons go down 0.3 s after the node is opened; look again until
+# they show, for at most 15 s.
+ok=""
+for _ in $(seq 30); do
+    if check; then ok=1; break; fi
+    sleep 0.5
+done
+[ -n "$ok" ] || fail "the details window shows $lit lit and $unlit unlit lamps, want 13 and 12"
+[ -n "${E2E_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$E2E_KEEP_SHOT"
+
+xsession_quit "$app_pid" "$main"
+status=$?
+[ "$status" -ne 124 ] || fail "Ctrl+Q did not end quivermark"
+app_pid=""
+[ "$status" -eq 0 ] || fail "quivermark ended with status $status: $(cat "$work/app.log")"
+echo "PASS: all 25 buttons of the HOTAS in the details window, and Ctrl+Q"
