@@ -3,6 +3,8 @@
 # that moves by itself for ten minutes: the stick, twist and throttle sweep,
 # the hat turns round and buttons 1 to 12 light in turn. For seeing the
 # program work without a joystick. Needs a desktop session (DISPLAY).
+# Arguments go to the program: scripts/demo.sh --details opens the device
+# details as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -20,4 +22,4 @@ build/tests/quivermark_fixture tests/fixtures/flightstick.device 3 "$work/stick"
 scripts/flightstick-events.sh 600 >"$work/stick.events"
 
 umockdev-run -d "$work/stick.umockdev" -i /dev/input/event3="$work/stick.ioctl" \
-    -e /dev/input/event3="$work/stick.events" -- build/quivermark
+    -e /dev/input/event3="$work/stick.events" -- build/quivermark "$@"

@@ -8,6 +8,10 @@
 # OUTPUT defaults to docs/screenshot.png, COMMAND to scripts/demo.sh (the
 # emulated flight stick). SCREENSHOT_DELAY sets the seconds between the
 # window appearing and the picture (default 8: the chart is full by then).
+# SCREENSHOT_TITLE pictures another of the program's windows, found by its
+# title (a regular expression, such as '^Device Details$'); SCREENSHOT_KEYS
+# are keys (xdotool's names) pressed in the pictured window two seconds
+# after it appears, the delay counting from then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,10 +49,27 @@ if ! win=$(xsession_window "$app" 6000); then
     exit 1
 fi
 
+if [ -n "${SCREENSHOT_TITLE:-}" ]; then
+    other=""
+    for _ in $(seq 100); do
+        other=$(xdotool search --onlyvisible --name "$SCREENSHOT_TITLE" 2>/dev/null | head -n1)
+        [ -n "$other" ] && break
+        sleep 0.1
+    done
+    [ -n "$other" ] || { echo "No window titled $SCREENSHOT_TITLE appeared." >&2; exit 1; }
+fi
+
+shot=${other:-$win}
+if [ -n "${SCREENSHOT_KEYS:-}" ]; then
+    sleep 2
+    # shellcheck disable=SC2086 # one word per key
+    xdotool windowfocus --sync "$shot" key --clearmodifiers $SCREENSHOT_KEYS
+fi
+
 sleep "$delay"
 mkdir -p "$(dirname "$out")"
 # -strip leaves out time stamps, so an unchanged window gives an unchanged file.
-import -window "$win" -strip "$out"
-echo "Saved $out ($(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'))"
+import -window "$shot" -strip "$out"
+echo "Saved $out ($(xdotool getwindowgeometry "$shot" | sed -n 's/.*Geometry: //p'))"
 
 xsession_quit "$app" "$win" || true
