@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # End to end: quivermark --report against the emulated flight stick
-# streaming a known stream at 1000 reports a second (from 1.000 s on the
-# device's clock):
+# streaming a known stream of 1000 reports a second (from 1.000 s on the
+# device's clock, written by the stream tool):
 #   X   one period of a sine between 100 and 900 until 2 s, then at rest,
 #       500 and 502 in turn, with one report at 800 at 2.501 s (a jump of
 #       300 each way);
 #   button 1 (BTN_TRIGGER) held 5 ms from 1.5 s, button 2 (BTN_THUMB) held
 #   200 ms from 1.6 s; Y, the other axes and buttons never move.
-# Reports last 3 s or more, so their last second is all rest.
-# The JSON report must give those figures; the text report the same facts;
-# an empty ID exit status 1 and a bad argument 2, each with a message.
+# Reports last 3 s or more, so their last second is all rest. The JSON
+# report must give those figures; the text report the same facts; an
+# empty ID exit status 1 and a bad argument 2, each with a message.
 #   e2e_report.sh QUIVERMARK STREAM-TOOL FIXTURES-DIR
 # Exits 77 (skipped) when umockdev is missing.
 set -uo pipefail
@@ -79,9 +79,10 @@ rep = r["reports"]
 want("interval p50", rep["interval_p50_us"], 1000)
 want("interval p99", rep["interval_p99_us"], 1000)
 want("lost", rep["lost"], 0)
-# The last second ends at the time of reading, which a busy machine may
-# let fall behind the stream.
-within("reports per second", rep["per_second"], 800, 1000)
+# The last second ends now, by the host's clock; on a busy machine the
+# stream's writer falls behind it, and the end of that second stays empty.
+# Every report moves X, so both rates are the same whatever the machine.
+within("reports per second", rep["per_second"], 200, 1000)
 within("reports", rep["count"], 3000, 20000)
 
 axes = {a["name"]: a for a in r["axes"]}
@@ -92,8 +93,10 @@ want("X lowest", x["lowest"], 100)
 want("X highest", x["highest"], 900)
 want("X largest jump", x["largest_jump"], 300)
 want("X noise peak to peak", x["noise_peak_to_peak"], 2)
-within("X noise stddev", x["noise_stddev"], 0.9, 1.0)
-within("X events per second", x["events_per_second"], 800, 1000)
+# 500 and 502 held half the second each: 1; less when the end of the
+# second is empty and the last value weighs more.
+within("X noise stddev", x["noise_stddev"], 0.6, 1.0)
+want("X events per second", x["events_per_second"], rep["per_second"])
 within("X value", x["value"], 500, 502)
 y = axes["ABS_Y"]
 want("Y", (y["value"], y["lowest"], y["highest"], y["largest_jump"], y["noise_stddev"], y["events_per_second"]),

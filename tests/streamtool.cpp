@@ -1,11 +1,16 @@
 // Runs a program against an emulated device (umockdev) whose events come
 // from an evemu file, handed over the way the kernel does it: each report
 // (the events up to and including SYN_REPORT) in one write, at its time
-// from the start of the file, with the file's timestamps. The emulated
-// node is a pty, which hands a reader that fell behind half an event and
-// so tears the stream: a report waits while more than MaxUnread bytes lie
-// unread (the kernel's queue for a joystick is about that big), and is
-// never dropped.
+// from the start of the file, with the file's timestamps.
+//
+// The device node is a pipe here, not umockdev's pty: a pty moves what is
+// written to its reader's side a little later and cuts it at 4096 bytes,
+// so on a busy machine it hands a slow reader half an event and tears the
+// stream; a pipe hands over whole writes. A report waits while more than
+// MaxUnread bytes lie unread (about the kernel's queue for a joystick) and
+// is never dropped; a writer that fell behind goes on at the file's pace
+// rather than hurrying. The stream starts once the program has opened the
+// node.
 //   quivermark_stream DEVICE-FILE EVENTS-FILE -- PROGRAM [ARGS...]
 // The device is /dev/input/event3. Exits with the program's status, 77
 // when umockdev cannot be set up.
@@ -15,16 +20,19 @@
 
 #include <linux/input.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,7 +41,7 @@
 namespace {
 
 constexpr int EventNumber = 3;
-constexpr int MaxUnread = 3000;
+constexpr int MaxUnread = 3072;
 
 struct Frame {
     long long offsetUs; // from the file's first event
@@ -93,6 +101,24 @@ bool exited(pid_t child, int *status)
     return waitpid(child, status, WNOHANG) == child;
 }
 
+// Whether process pid has path open.
+bool holds(pid_t pid, const std::string &path)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *fds = opendir(dir.c_str());
+    if (!fds)
+        return false;
+    bool found = false;
+    char target[512];
+    while (const dirent *entry = readdir(fds)) {
+        const ssize_t n = readlink((dir + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, std::size_t(n)) == path)
+            found = true;
+    }
+    closedir(fds);
+    return found;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,12 +150,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "SKIP: umockdev: %s\n", gerror ? gerror->message : "?");
         return 77;
     }
-    const int deviceEnd = umockdev_testbed_get_dev_fd(testbed, devnode.c_str());
-    char pts[256] = {};
-    const ssize_t length = readlink((root + devnode).c_str(), pts, sizeof pts - 1);
-    const int probe = length > 0 ? open(pts, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (deviceEnd < 0 || probe < 0) {
-        std::fprintf(stderr, "SKIP: umockdev gave no pty for %s\n", devnode.c_str());
+    const std::string node = root + devnode;
+    // Read and write: the pipe stays open for the program, which never
+    // meets the end of it. This end only writes.
+    const int deviceEnd = unlink(node.c_str()) == 0 && mkfifo(node.c_str(), 0600) == 0
+                              ? open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)
+                              : -1;
+    if (deviceEnd < 0) {
+        std::fprintf(stderr, "SKIP: no pipe for %s: %s\n", node.c_str(), std::strerror(errno));
         return 77;
     }
 
@@ -146,12 +174,20 @@ int main(int argc, char **argv)
 
     int status = 0;
     bool done = false;
-    const auto start = std::chrono::steady_clock::now();
-    for (const Frame &frame : frames) {
-        std::this_thread::sleep_until(start + std::chrono::microseconds(frame.offsetUs));
+    while (!(done = exited(child, &status)) && !holds(child, node))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < frames.size() && !done; ++i) {
+        const Frame &frame = frames[i];
+        const auto due = start + std::chrono::microseconds(frame.offsetUs);
+        const auto now = std::chrono::steady_clock::now();
+        if (now > due + std::chrono::milliseconds(2))
+            start += now - due; // late: go on from here at the file's pace
+        else
+            std::this_thread::sleep_until(due);
         const auto *bytes = reinterpret_cast<const char *>(frame.events.data());
         const std::size_t size = frame.events.size() * sizeof(input_event);
-        while (!(done = exited(child, &status)) && unread(probe) + int(size) > MaxUnread)
+        while (!(done = exited(child, &status)) && unread(deviceEnd) + int(size) > MaxUnread)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (done)
             break;
@@ -165,7 +201,6 @@ int main(int argc, char **argv)
     }
     if (!done)
         waitpid(child, &status, 0);
-    close(probe);
     g_object_unref(testbed);
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
