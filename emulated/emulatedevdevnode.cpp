@@ -264,6 +264,11 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
             umockdev_ioctl_client_complete(client, -1, EINVAL);
             return;
         }
+        if (m_failingReads > 0) {
+            --m_failingReads;
+            umockdev_ioctl_client_complete(client, -1, m_readError);
+            return;
+        }
         Reader &reader = readerOf(client);
         const std::size_t n = std::min(room, reader.complete);
         events.assign(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
@@ -403,6 +408,13 @@ void EmulatedEvdevNode::stopPlaying()
     }
     if (m_player.joinable())
         m_player.join();
+}
+
+void EmulatedEvdevNode::failReads(int error, int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_readError = error;
+    m_failingReads = count;
 }
 
 void EmulatedEvdevNode::unplug()

@@ -57,6 +57,10 @@ public:
     // fail with ENODEV, as from the kernel.
     void unplug();
 
+    // The next count reads fail with error (EIO, say), as a device in
+    // trouble makes them fail without going away.
+    void failReads(int error, int count = 1);
+
     // Reports readers lost because their queue was full.
     unsigned long overflows() const { return m_overflows; }
 
@@ -96,6 +100,8 @@ private:
     bool m_opened = false;
     bool m_unplugged = false;
     bool m_awake = false; // a wake-up byte is in the terminal
+    int m_readError = 0;
+    int m_failingReads = 0;
     std::atomic<unsigned long> m_overflows = 0;
 
     std::thread m_player;
