@@ -387,6 +387,28 @@ void EmulatedEvdevNode::play(EventScript script)
     });
 }
 
+void EmulatedEvdevNode::stream(int rate, std::function<EventScript::Report(long)> next)
+{
+    stopPlaying();
+    m_stop = false;
+    m_played = false;
+    m_player = std::thread([this, rate, next = std::move(next)] {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_opened || m_stop; });
+        const auto start = std::chrono::steady_clock::now();
+        for (long n = 0;; ++n) {
+            const auto due = start + std::chrono::microseconds(n * 1000000 / rate);
+            if (m_changed.wait_until(lock, due, [this] { return m_stop; }))
+                break;
+            lock.unlock();
+            send(next(n));
+            lock.lock();
+        }
+        m_played = true;
+        m_changed.notify_all();
+    });
+}
+
 bool EmulatedEvdevNode::waitPlayed(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);

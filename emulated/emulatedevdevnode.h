@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +50,10 @@ public:
     // from when a reader first opens the node, at absolute deadlines so that
     // lateness does not add up.
     void play(EventScript script);
+    // Sends next(0), next(1), ... at rate reports a second in a thread of its
+    // own, from when a reader first opens the node until the node is
+    // unplugged or destroyed.
+    void stream(int rate, std::function<EventScript::Report(long)> next);
     // Waits until the script has been played (or the node is unplugged).
     bool waitPlayed(std::chrono::milliseconds timeout);
     // Waits until some reader has the node open.
