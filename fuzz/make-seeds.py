@@ -106,6 +106,9 @@ def samplingtick_seeds():
         + tick(axes=U32_MAX, buttons=17, pov=36000) + tick(axes=5, buttons=U32_MAX, pov=U32_MAX) \
         + tick(name="A name filling all 32 bytes!!!!!", pov=4500)
 
+    # Names that read as HTML to anything that guesses the text format.
+    yield "markup-names", tick(name="<b>Pad</b>") + tick(name="&lt;Pad&gt;") + tick(name="\u00e9<i>\u00e9</i>")
+
 
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
