@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
@@ -177,13 +178,11 @@ void runTick(ByteReader &in)
     }
 
     const bool queriesAnswer = service.capsResult == JOYERR_NOERROR && service.posResult == JOYERR_NOERROR;
-    const Failure *failure = nullptr;
-    std::unique_ptr<Failure> caught;
+    std::optional<Failure> failure;
     try {
         runSamplingTick(service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &trace});
     } catch (const Failure &f) {
-        caught = std::make_unique<Failure>(f);
-        failure = caught.get();
+        failure = f;
     }
     // Anything else thrown escapes and libFuzzer reports it.
 
