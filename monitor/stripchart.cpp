@@ -31,7 +31,7 @@ std::unique_ptr<Bitmap> prepare(ImageView &image1)
     return chart;
 }
 
-std::int32_t rowOf(long double v, std::uint32_t min, std::uint32_t max, int h)
+std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 {
     const std::uint32_t span = Checked::span(min, max);
     // Divide first, then scale: this order decides the rounding at the edges.
