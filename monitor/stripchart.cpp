@@ -28,6 +28,8 @@ std::unique_ptr<Bitmap> prepare(ImageView &image1)
     auto chart = std::make_unique<Bitmap>();
     chart->setHeight(image1.height());
     chart->setWidth(image1.width());
+    // The start prompt is written in the window's text colour.
+    chart->canvas().Font.Color = image1.window()->palette().color(QPalette::WindowText);
     return chart;
 }
 

@@ -17,7 +17,7 @@ namespace StripChart {
 inline constexpr int ScrollStep = 3;
 
 // Gives image1 a picture of its own size and returns the off-screen chart
-// of the same size.
+// of the same size, which writes in image1's window-text colour.
 std::unique_ptr<Bitmap> prepare(ImageView &image1);
 
 // Row of value v on an axis with range min..max on a chart h rows high:
