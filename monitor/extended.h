@@ -47,7 +47,7 @@ private:
 
 // The C library's sine and cosine of x, rounded to 64 bits: on x86 its long
 // double result as it is; where long double is wider, its nearest 64-bit
-// value, which may differ from x86's in the last bit, too little to move any
-// needle tip (tested for every POV reading that could sit on a tie).
+// value, which may differ from x86's in the last bit. That is too little to
+// move a needle tip: the tips that sit nearest a tie are tested on both.
 Extended sin(Extended x);
 Extended cos(Extended x);

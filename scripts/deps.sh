@@ -3,7 +3,8 @@
 # run, or the packages named on the command line. Installs only what is
 # missing: as root with apt-get, otherwise through sudo. Elsewhere it prints
 # the list and stops. A package of another architecture (NAME:arm64) turns
-# that architecture on first; nothing installed is ever removed for one.
+# that architecture on first. apt may upgrade what is installed, never
+# remove it.
 set -euo pipefail
 
 packages=(
