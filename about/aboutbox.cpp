@@ -8,6 +8,13 @@
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // Designed for a light face like the main window: the style's light
+    // standard palette whatever the desktop's theme, on every widget, as the
+    // box's style sheet keeps a palette from passing down.
+    const QPalette light = style()->standardPalette();
+    setPalette(light);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setPalette(light);
     // The labels take the size of their captions in the box's font.
     for (QLabel *label : {ProductName, Version, Copyright})
         label->adjustSize();

@@ -17,6 +17,15 @@
 TForm1::TForm1(JoystickService &service, QWidget *parent) : QMainWindow(parent), m_service(service)
 {
     setupUi(this);
+    // Lamps, traces, legend and the white chart are designed for a light
+    // face, so the window, its menus included, keeps the style's light
+    // standard palette whatever the desktop's theme; other windows follow
+    // the desktop. Set on every widget: the window's style sheet keeps a
+    // palette from passing down to the widgets it styles.
+    const QPalette light = style()->standardPalette();
+    setPalette(light);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setPalette(light);
     // The window keeps the size of its menu and fixed-size client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Labels take the size of their captions, so none is clipped whatever

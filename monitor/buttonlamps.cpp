@@ -24,7 +24,7 @@ void ButtonLamps::hideAll()
 void ButtonLamps::faceAll()
 {
     for (Lamp *lamp : m_lamps)
-        lamp->setBrushColor(Colours::buttonFace());
+        lamp->setBrushColor(Colours::buttonFace(*lamp));
 }
 
 void ButtonLamps::update(std::uint32_t numButtons, std::uint32_t buttons)

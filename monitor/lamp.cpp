@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-Lamp::Lamp(QWidget *parent) : QWidget(parent), m_pen(Colours::buttonFace()), m_brush(m_pen) {}
+Lamp::Lamp(QWidget *parent) : QWidget(parent), m_pen(Colours::buttonFace(*this)), m_brush(m_pen) {}
 
 void Lamp::setBrushColor(const QColor &color)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 #include <cstdint>
 
 class ImageView;
@@ -11,5 +13,10 @@ namespace PovIndicator {
 // Redraws image2 from scratch for the hat direction pov (hundredths of a
 // degree clockwise from straight ahead, 65535 centred).
 void draw(ImageView &image2, std::uint32_t pov);
+
+// Where the needle ends in a cw x ch picture: round(cw / 2 + 30 sin θ),
+// round(ch / 2 - 30 cos θ) with θ = pov × 2π / 36000, in extended precision.
+// Also computed for a centred hat, where it is not drawn.
+QPoint needleTip(int cw, int ch, std::uint32_t pov);
 
 } // namespace PovIndicator

@@ -28,10 +28,12 @@ std::unique_ptr<Bitmap> prepare(ImageView &image1)
     auto chart = std::make_unique<Bitmap>();
     chart->setHeight(image1.height());
     chart->setWidth(image1.width());
+    // The start prompt is written in the window's text colour.
+    chart->canvas().Font.Color = image1.window()->palette().color(QPalette::WindowText);
     return chart;
 }
 
-std::int32_t rowOf(long double v, std::uint32_t min, std::uint32_t max, int h)
+std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 {
     const std::uint32_t span = Checked::span(min, max);
     // Divide first, then scale: this order decides the rounding at the edges.

@@ -17,13 +17,13 @@ namespace StripChart {
 inline constexpr int ScrollStep = 3;
 
 // Gives image1 a picture of its own size and returns the off-screen chart
-// of the same size.
+// of the same size, which writes in image1's window-text colour.
 std::unique_ptr<Bitmap> prepare(ImageView &image1);
 
 // Row of value v on an axis with range min..max on a chart h rows high:
 // round(h * (v / (max - min))). Min enters only through the span. Throws
 // Failure for max < min, an empty span, or a row outside signed 32 bits.
-std::int32_t rowOf(long double v, std::uint32_t min, std::uint32_t max, int h);
+std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h);
 
 // Writes the start prompt when the memory is unset and it is not yet shown.
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory);

@@ -22,7 +22,7 @@ QString lampStates(const ButtonLamps &lamps)
             states += QLatin1Char('L');
         else if (lamp->brushColor() == Green)
             states += QLatin1Char('G');
-        else if (lamp->brushColor() == Colours::buttonFace())
+        else if (lamp->brushColor() == Colours::buttonFace(*lamp))
             states += QLatin1Char('F');
         else
             states += QLatin1Char('?');
@@ -54,7 +54,7 @@ void TestLamps::created()
         QCOMPARE(lamp->parentWidget(), f.form->ButtonsBox);
         QCOMPARE(lamp->geometry(), QRect(24 * (i - 1) + 10, 20, 20, 20));
         QCOMPARE(lamp->toolTip(), QStringLiteral("Button %1").arg(i));
-        QCOMPARE(lamp->penColor(), Colours::buttonFace());
+        QCOMPARE(lamp->penColor(), Colours::buttonFace(*lamp));
     }
     QCOMPARE(f.form->Lamps[7]->toolTip(), QStringLiteral("Button 7"));
     QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFFFFFFFFFFFFFFF"));
@@ -141,7 +141,7 @@ void TestLamps::paintsCircle()
     f.service.caps.wNumButtons = 2;
     f.service.pos.dwButtons = 0b01;
     f.tick();
-    const QRgb face = rgbOf(Colours::buttonFace());
+    const QRgb face = rgbOf(Colours::buttonFace(*f.form));
     for (const auto &[index, fill] : {std::pair{1, rgbOf(Lime)}, std::pair{2, rgbOf(Green)}}) {
         const QImage image = f.form->Lamps[index]->grab().toImage();
         QCOMPARE(image.size(), QSize(20, 20));

@@ -95,6 +95,15 @@ void TestStripChart::rowOf_data()
     // Divided first: 1 / 2 * 239 is exactly 119.5, and ties go to even.
     QTest::newRow("tie to even, up") << 1LL << 0u << 2u << 239 << 120 << "";
     QTest::newRow("tie to even, down") << 3LL << 0u << 2u << 239 << 358 << "";
+    // Near ties: the exact row is a half, but the quotient is inexact, and
+    // its rounding to 64 bits puts the row just off the half (113 bits would
+    // land on the half and round the other way).
+    QTest::newRow("near tie: 15 of 478") << 15LL << 0u << 478u << 239 << 7 << "";
+    QTest::newRow("near tie: -241 of 478") << -241LL << 0u << 478u << 239 << -121 << "";
+    QTest::newRow("near tie: 1180 of 1000, 25 rows") << 1180LL << 0u << 1000u << 25 << 29 << "";
+    QTest::newRow("near tie: 1050 of 1000, 30 rows") << 1050LL << 0u << 1000u << 30 << 31 << "";
+    QTest::newRow("near tie: -700 of 1000, 45 rows") << -700LL << 0u << 1000u << 45 << -32 << "";
+    QTest::newRow("near tie: 7 of 10, 45 rows") << 7LL << 0u << 10u << 45 << 32 << "";
     // The minimum is not subtracted; it only narrows the span.
     QTest::newRow("min only in the span") << 100LL << 50u << 150u << 239 << 239 << "";
     QTest::newRow("negative memory") << -32768LL << 0u << 65535u << 239 << -120 << "";
