@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class ImageView;
 
@@ -11,5 +12,9 @@ namespace PovIndicator {
 // Redraws image2 from scratch for the hat direction pov (hundredths of a
 // degree clockwise from straight ahead, 65535 centred).
 void draw(ImageView &image2, std::uint32_t pov);
+
+// Draws as above unless shown already holds pov, and records pov in shown:
+// an unmoved hat would redraw and repaint the very same picture.
+void drawIfMoved(ImageView &image2, std::uint32_t pov, std::optional<std::uint32_t> &shown);
 
 } // namespace PovIndicator
