@@ -15,6 +15,28 @@
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
 
+// Counts the paint events every widget of a window receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+
+    QMap<QString, int> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched->objectName()];
+        return false;
+    }
+};
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -321,6 +343,43 @@ private slots:
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
         QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
         QCOMPARE(form->Trace.LastY, TraceMemory::Unset); // never reached
+    }
+
+    void aTickRepaintsWhatChangedOnly_data()
+    {
+        QTest::addColumn<uint>("pov");
+        QTest::addColumn<QStringList>("painted");
+        // The chart scrolls on every tick; nothing under it is painted again.
+        QTest::newRow("hat still") << 9000u << QStringList{"Image1"};
+        QTest::newRow("hat moved") << 18000u << QStringList{"Image1", "Image2"};
+    }
+    void aTickRepaintsWhatChangedOnly()
+    {
+        QFETCH(uint, pov);
+        QFETCH(QStringList, painted);
+        form->Timer1.stop(); // ticked by hand only
+        service.caps.wNumButtons = 4;
+        service.pos.dwPOV = 9000;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        PaintCounter counter(form.get());
+        // The first tick sets the status text and shows the lamps; the
+        // second leaves nothing of it pending.
+        for (int i = 0; i < 2; ++i) {
+            counter.painted.clear();
+            tick();
+            QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        }
+
+        counter.painted.clear();
+        service.pos.dwPOV = pov;
+        service.pos.dwXpos = 40000;
+        tick();
+        QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        // Everything a tick changes is painted in one pass.
+        QCOMPARE(QStringList(counter.painted.keys()), painted);
+        for (const QString &name : painted)
+            QCOMPARE(counter.painted.value(name), 1);
     }
 
     void ctrlQClosesTheWindow()
