@@ -7,8 +7,9 @@
 // The stick is emulated by umockdev inside this process; a thread of its own
 // writes one report (X and Y, now and then a button or the hat, then
 // SYN_REPORT) each millisecond at fixed deadlines, with one write() per report
-// as the kernel delivers them. bench/tickrhythm.sh starts the X server and the
-// busy loop and runs this under umockdev-wrapper:
+// as the kernel delivers them. Reads of the node go straight to it, as they
+// would to the kernel (see read() below). bench/tickrhythm.sh starts the X
+// server and the busy loop and runs this under umockdev-wrapper:
 //   bench/tickrhythm.sh [SECONDS]
 #include <umockdev.h>
 
@@ -31,14 +32,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/time.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// umockdev hands every read of a node whose ioctls it answers to a thread of
+// its own and back, which costs the reader far more than the kernel's evdev
+// does and makes it wait for that thread. Its nodes are pseudo-terminals:
+// those are read directly, everything else as umockdev would. The program's
+// own read() comes first in symbol lookup, before the preloaded library.
+extern "C" ssize_t read(int fd, void *buffer, size_t count)
+{
+    struct stat st;
+    if (syscall(SYS_fstat, fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136
+        && major(st.st_rdev) <= 143)
+        return syscall(SYS_read, fd, buffer, count);
+    static const auto next = reinterpret_cast<ssize_t (*)(int, void *, size_t)>(dlsym(RTLD_NEXT, "read"));
+    return next(fd, buffer, count);
+}
 
 namespace {
 
@@ -105,7 +125,9 @@ private:
             add(EV_ABS, ABS_HAT0X, int((n / 1500) % 3) - 1);
         add(EV_SYN, SYN_REPORT, 0);
         const ssize_t bytes = ssize_t(count * sizeof(input_event));
-        if (::write(m_fd, events, bytes) == bytes)
+        // Past umockdev's write(), which takes a lock the reading thread
+        // takes too.
+        if (syscall(SYS_write, m_fd, events, bytes) == bytes)
             ++m_written;
         else
             ++m_dropped;

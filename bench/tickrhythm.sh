@@ -29,8 +29,11 @@ cleanup() {
 trap cleanup EXIT
 xsession_start "$tmp" || { echo "Xvfb did not start" >&2; exit 1; }
 
+# In sessions of their own: with the scheduler's autogroups, a loop in this
+# session would share this session's part of the machine with the program
+# instead of taking a core beside it.
 for _ in $(seq 2 "$(nproc)"); do
-    yes >/dev/null &
+    setsid yes >/dev/null &
     busy+=($!)
 done
 echo "Busy loops: ${#busy[@]} of $(nproc) cores"
