@@ -44,6 +44,7 @@ private slots:
     void failedPositionFadesLamps();
     void hiddenOnCapabilitiesFailureAndSelection();
     void paintsCircle();
+    void cornersShowTheBoxBehind();
 };
 
 void TestLamps::created()
@@ -153,6 +154,27 @@ void TestLamps::paintsCircle()
         QCOMPARE(pixelAt(image, 10, 19), face);
         QCOMPARE(pixelAt(image, 1, 10), fill);
         QCOMPARE(pixelAt(image, 10, 18), fill);
+    }
+}
+
+void TestLamps::cornersShowTheBoxBehind()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 2;
+    f.service.pos.dwButtons = 0b01;
+    f.tick();
+    QWidget *box = f.form->ButtonsBox;
+    // The box as it paints itself, lamps left out.
+    QImage alone(box->size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    box->render(&alone, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage shown = box->grab().toImage();
+    for (int i = 1; i <= 2; ++i) {
+        const QRect lamp = f.form->Lamps[i]->geometry();
+        // Outside the circle, as inside it, each lamp paints every pixel.
+        for (const QPoint corner : {lamp.topLeft(), lamp.topRight(), lamp.bottomLeft(), lamp.bottomRight()})
+            QCOMPARE(shown.pixel(corner), alone.pixel(corner));
+        QCOMPARE(pixelAt(shown, lamp.center().x(), lamp.center().y()), rgbOf(i == 1 ? Lime : Green));
     }
 }
 

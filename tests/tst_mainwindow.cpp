@@ -15,7 +15,8 @@
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
 
-// Counts the paint events every widget of a window receives.
+// Counts the paint events every widget of a window receives, by name or,
+// for the unnamed, by class.
 class PaintCounter : public QObject
 {
 public:
@@ -31,8 +32,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++painted[watched->objectName()];
+        if (event->type() == QEvent::Paint) {
+            const QString name = watched->objectName();
+            ++painted[name.isEmpty() ? QString::fromLatin1(watched->metaObject()->className()) : name];
+        }
         return false;
     }
 };
@@ -348,14 +351,18 @@ private slots:
     void aTickRepaintsWhatChangedOnly_data()
     {
         QTest::addColumn<uint>("pov");
+        QTest::addColumn<quint32>("buttons");
         QTest::addColumn<QStringList>("painted");
-        // The chart scrolls on every tick; nothing under it is painted again.
-        QTest::newRow("hat still") << 9000u << QStringList{"Image1"};
-        QTest::newRow("hat moved") << 18000u << QStringList{"Image1", "Image2"};
+        // The chart scrolls on every tick; nothing under it or under a lamp
+        // is painted again.
+        QTest::newRow("nothing but the chart") << 9000u << 0u << QStringList{"Image1"};
+        QTest::newRow("hat moved") << 18000u << 0u << QStringList{"Image1", "Image2"};
+        QTest::newRow("button pressed") << 9000u << 0b10u << QStringList{"Image1", "Lamp"};
     }
     void aTickRepaintsWhatChangedOnly()
     {
         QFETCH(uint, pov);
+        QFETCH(quint32, buttons);
         QFETCH(QStringList, painted);
         form->Timer1.stop(); // ticked by hand only
         service.caps.wNumButtons = 4;
@@ -373,6 +380,7 @@ private slots:
 
         counter.painted.clear();
         service.pos.dwPOV = pov;
+        service.pos.dwButtons = buttons;
         service.pos.dwXpos = 40000;
         tick();
         QTRY_VERIFY(counter.painted.value("Image1") > 0);
