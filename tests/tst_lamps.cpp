@@ -168,13 +168,14 @@ void TestLamps::cornersShowTheBoxBehind()
     QImage alone(box->size(), QImage::Format_ARGB32_Premultiplied);
     alone.fill(Qt::transparent);
     box->render(&alone, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    const QImage shown = box->grab().toImage();
     for (int i = 1; i <= 2; ++i) {
-        const QRect lamp = f.form->Lamps[i]->geometry();
-        // Outside the circle, as inside it, each lamp paints every pixel.
-        for (const QPoint corner : {lamp.topLeft(), lamp.topRight(), lamp.bottomLeft(), lamp.bottomRight()})
-            QCOMPARE(shown.pixel(corner), alone.pixel(corner));
-        QCOMPARE(pixelAt(shown, lamp.center().x(), lamp.center().y()), rgbOf(i == 1 ? Lime : Green));
+        // Each lamp paints its whole box itself: the circle, and outside it
+        // what the group box shows there.
+        const QImage lamp = f.form->Lamps[i]->grab().toImage();
+        const QPoint at = f.form->Lamps[i]->pos();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
+            QCOMPARE(lamp.pixel(corner), alone.pixel(at + corner));
+        QCOMPARE(pixelAt(lamp, 10, 10), rgbOf(i == 1 ? Lime : Green));
     }
 }
 
