@@ -78,7 +78,7 @@ void TForm1::Timer1Timer()
     ErrorReport::guard([this] {
         const std::uint32_t id = JIDCB->currentText().toUInt();
         runSamplingTick(m_service, id,
-                        {Label2, &Lamps, ChartBmp.get(), Image1, Image2, &Trace});
+                        {Label2, &Lamps, ChartBmp.get(), Image1, Image2, &PovShown, &Trace});
     });
 }
 

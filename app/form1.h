@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Bitmap;
 class JoystickService;
@@ -32,6 +33,7 @@ public:
     ButtonLamps Lamps;
     std::unique_ptr<Bitmap> ChartBmp;
     TraceMemory Trace; // LastX, LastY, LastZ, LastR and PromptShown
+    std::optional<std::uint32_t> PovShown; // the direction Image2 shows
     TAboutBox *AboutForm = nullptr;
 
     QTimer Timer1;

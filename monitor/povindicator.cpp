@@ -55,4 +55,12 @@ void draw(ImageView &image2, std::uint32_t pov)
     }
 }
 
+void drawIfMoved(ImageView &image2, std::uint32_t pov, std::optional<std::uint32_t> &shown)
+{
+    if (shown == pov)
+        return;
+    draw(image2, pov);
+    shown = pov;
+}
+
 } // namespace PovIndicator

@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <optional>
 
 class ImageView;
 
@@ -18,5 +19,9 @@ void draw(ImageView &image2, std::uint32_t pov);
 // round(ch / 2 - 30 cos θ) with θ = pov × 2π / 36000, in extended precision.
 // Also computed for a centred hat, where it is not drawn.
 QPoint needleTip(int cw, int ch, std::uint32_t pov);
+
+// Draws as above unless shown already holds pov, and records pov in shown:
+// an unmoved hat would redraw and repaint the very same picture.
+void drawIfMoved(ImageView &image2, std::uint32_t pov, std::optional<std::uint32_t> &shown);
 
 } // namespace PovIndicator

@@ -45,6 +45,6 @@ void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDi
     StripChart::drawPromptIfDue(*d.chart, *d.trace);
     d.lamps->update(caps.wNumButtons, info.dwButtons);
     StripChart::drawSegment(*d.chart, caps, info, *d.trace);
-    PovIndicator::draw(*d.povView, info.dwPOV);
+    PovIndicator::drawIfMoved(*d.povView, info.dwPOV, *d.povShown);
     StripChart::scrollAndPresent(*d.chart, *d.chartView);
 }

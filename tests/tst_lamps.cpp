@@ -44,6 +44,7 @@ private slots:
     void failedPositionFadesLamps();
     void hiddenOnCapabilitiesFailureAndSelection();
     void paintsCircle();
+    void cornersShowTheBoxBehind();
 };
 
 void TestLamps::created()
@@ -153,6 +154,28 @@ void TestLamps::paintsCircle()
         QCOMPARE(pixelAt(image, 10, 19), face);
         QCOMPARE(pixelAt(image, 1, 10), fill);
         QCOMPARE(pixelAt(image, 10, 18), fill);
+    }
+}
+
+void TestLamps::cornersShowTheBoxBehind()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 2;
+    f.service.pos.dwButtons = 0b01;
+    f.tick();
+    QWidget *box = f.form->ButtonsBox;
+    // The box as it paints itself, lamps left out.
+    QImage alone(box->size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    box->render(&alone, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (int i = 1; i <= 2; ++i) {
+        // Each lamp paints its whole box itself: the circle, and outside it
+        // what the group box shows there.
+        const QImage lamp = f.form->Lamps[i]->grab().toImage();
+        const QPoint at = f.form->Lamps[i]->pos();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
+            QCOMPARE(lamp.pixel(corner), alone.pixel(at + corner));
+        QCOMPARE(pixelAt(lamp, 10, 10), rgbOf(i == 1 ? Lime : Green));
     }
 }
 

@@ -16,6 +16,31 @@
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
 
+// Counts the paint events every widget of a window receives, by name or,
+// for the unnamed, by class.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+
+    QMap<QString, int> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = watched->objectName();
+            ++painted[name.isEmpty() ? QString::fromLatin1(watched->metaObject()->className()) : name];
+        }
+        return false;
+    }
+};
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -346,6 +371,48 @@ private slots:
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
         QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
         QCOMPARE(form->Trace.LastY, TraceMemory::Unset); // never reached
+    }
+
+    void aTickRepaintsWhatChangedOnly_data()
+    {
+        QTest::addColumn<uint>("pov");
+        QTest::addColumn<quint32>("buttons");
+        QTest::addColumn<QStringList>("painted");
+        // The chart scrolls on every tick; nothing under it or under a lamp
+        // is painted again.
+        QTest::newRow("nothing but the chart") << 9000u << 0u << QStringList{"Image1"};
+        QTest::newRow("hat moved") << 18000u << 0u << QStringList{"Image1", "Image2"};
+        QTest::newRow("button pressed") << 9000u << 0b10u << QStringList{"Image1", "Lamp"};
+    }
+    void aTickRepaintsWhatChangedOnly()
+    {
+        QFETCH(uint, pov);
+        QFETCH(quint32, buttons);
+        QFETCH(QStringList, painted);
+        form->Timer1.stop(); // ticked by hand only
+        service.caps.wNumButtons = 4;
+        service.pos.dwPOV = 9000;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        PaintCounter counter(form.get());
+        // The first tick sets the status text and shows the lamps; the
+        // second leaves nothing of it pending.
+        for (int i = 0; i < 2; ++i) {
+            counter.painted.clear();
+            tick();
+            QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        }
+
+        counter.painted.clear();
+        service.pos.dwPOV = pov;
+        service.pos.dwButtons = buttons;
+        service.pos.dwXpos = 40000;
+        tick();
+        QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        // Everything a tick changes is painted in one pass.
+        QCOMPARE(QStringList(counter.painted.keys()), painted);
+        for (const QString &name : painted)
+            QCOMPARE(counter.painted.value(name), 1);
     }
 
     void ctrlQClosesTheWindow()

@@ -56,6 +56,8 @@ private slots:
     void needleUp();
     void centred();
     void keptOnFailingTicks();
+    void redrawnOnlyWhenMoved_data();
+    void redrawnOnlyWhenMoved();
 };
 
 void TestPovIndicator::needle_data()
@@ -175,6 +177,42 @@ void TestPovIndicator::keptOnFailingTicks()
     f.tick();
     QVERIFY(povPicture(f) != right);
     QVERIFY(discAt(povPicture(f), 22 - 5, 47 - 5));
+}
+
+void TestPovIndicator::redrawnOnlyWhenMoved_data()
+{
+    QTest::addColumn<uint>("first");
+    QTest::addColumn<uint>("second");
+    QTest::addColumn<bool>("redrawn");
+    QTest::newRow("still") << 9000u << 9000u << false;
+    QTest::newRow("moved") << 9000u << 27000u << true;
+    QTest::newRow("still centred") << 65535u << 65535u << false;
+    QTest::newRow("let go") << 4500u << 65535u << true;
+    QTest::newRow("pushed") << 65535u << 0u << true;
+}
+
+void TestPovIndicator::redrawnOnlyWhenMoved()
+{
+    QFETCH(uint, first);
+    QFETCH(uint, second);
+    QFETCH(bool, redrawn);
+    DisplayFixture f;
+    f.service.pos.dwPOV = first;
+    f.tick();
+    int drawn = 0;
+    const auto repaint = f.form->Image2->canvas().OnChange;
+    f.form->Image2->canvas().OnChange = [&] {
+        ++drawn;
+        repaint();
+    };
+    f.service.pos.dwPOV = second;
+    f.tick();
+    QCOMPARE(drawn > 0, redrawn);
+    // Either way the picture is the one a fresh window draws.
+    DisplayFixture fresh;
+    fresh.service.pos.dwPOV = second;
+    fresh.tick();
+    QCOMPARE(povPicture(f), povPicture(fresh));
 }
 
 int main(int argc, char *argv[])
