@@ -49,7 +49,9 @@ private slots:
     void rowOf_data();
     void rowOf();
     void newestStrip();
-    void scrollKeepsBottomRow();
+    void scrollMovesWholeHeight();
+    void fullDeflectionShows_data();
+    void fullDeflectionShows();
     void centreLine();
     void startPrompt_data();
     void startPrompt();
@@ -84,21 +86,24 @@ void TestStripChart::rowOf_data()
     QTest::newRow("0") << 0LL << 0u << 65535u << 239 << 0 << "";
     QTest::newRow("32767, the centre") << 32767LL << 0u << 65535u << 239 << 119 << "";
     QTest::newRow("32768") << 32768LL << 0u << 65535u << 239 << 120 << "";
-    QTest::newRow("65535, one past the last row") << 65535LL << 0u << 65535u << 239 << 239 << "";
+    // Rows past the last one are drawn on the last one, 238.
+    QTest::newRow("65535, full deflection, on the last row") << 65535LL << 0u << 65535u << 239 << 238 << "";
     QTest::newRow("137, still row 0") << 137LL << 0u << 65535u << 239 << 0 << "";
     QTest::newRow("138") << 138LL << 0u << 65535u << 239 << 1 << "";
     QTest::newRow("65397") << 65397LL << 0u << 65535u << 239 << 238 << "";
-    QTest::newRow("65398, already off the chart") << 65398LL << 0u << 65535u << 239 << 239 << "";
+    QTest::newRow("65398, rounds past the last row") << 65398LL << 0u << 65535u << 239 << 238 << "";
     QTest::newRow("0..255: 127") << 127LL << 0u << 255u << 239 << 119 << "";
     QTest::newRow("0..255: 128") << 128LL << 0u << 255u << 239 << 120 << "";
-    QTest::newRow("0..255: 255") << 255LL << 0u << 255u << 239 << 239 << "";
+    QTest::newRow("0..255: 255") << 255LL << 0u << 255u << 239 << 238 << "";
+    QTest::newRow("far beyond the last row") << 3LL << 0u << 2u << 239 << 238 << "";
     // Divided first: 1 / 2 * 239 is exactly 119.5, and ties go to even.
     QTest::newRow("tie to even, up") << 1LL << 0u << 2u << 239 << 120 << "";
-    QTest::newRow("tie to even, down") << 3LL << 0u << 2u << 239 << 358 << "";
+    QTest::newRow("tie to even, down") << 1LL << 0u << 2u << 5 << 2 << "";
     // The minimum is not subtracted; it only narrows the span.
-    QTest::newRow("min only in the span") << 100LL << 50u << 150u << 239 << 239 << "";
+    QTest::newRow("min only in the span") << 25LL << 50u << 150u << 239 << 60 << "";
+    // Nothing changes at the top.
     QTest::newRow("negative memory") << -32768LL << 0u << 65535u << 239 << -120 << "";
-    QTest::newRow("largest row") << 2147483647LL << 0u << 1u << 1 << INT_MAX << "";
+    QTest::newRow("largest row passes the check") << 2147483647LL << 0u << 1u << 1 << 0 << "";
     QTest::newRow("smallest row") << -2147483648LL << 0u << 1u << 1 << INT_MIN << "";
     QTest::newRow("max below min") << 5LL << 10u << 9u << 239 << 0 << "Integer overflow";
     QTest::newRow("empty range") << 5LL << 7u << 7u << 239 << 0 << "Floating point division by zero";
@@ -168,20 +173,21 @@ void TestStripChart::newestStrip()
     QCOMPARE(f.screen(), chart);
 }
 
-void TestStripChart::scrollKeepsBottomRow()
+void TestStripChart::scrollMovesWholeHeight()
 {
     DisplayFixture f;
-    // X rests on row 238, the bottom row, which the scroll leaves alone.
+    // X rests on row 238, the bottom row.
     setReadings(f.service, 65397, 20000, 40000, 50000);
     f.tick();
     f.tick();
     const QImage before = f.chart();
     QCOMPARE(pixelAt(before, W - 3, H - 1), Green);
+    QCOMPARE(pixelAt(before, W - 6, H - 1), Green);
 
     setReadings(f.service, 30000, 10000, 45000, 5000);
     f.tick();
     const QImage after = f.chart();
-    for (int y = 0; y < H - 1; ++y) {
+    for (int y = 0; y < H; ++y) {
         if (y >= 118 && y <= 120)
             continue; // the centre line is drawn after the scroll
         // The segment is drawn before the scroll, so it shows twice: moved,
@@ -192,8 +198,36 @@ void TestStripChart::scrollKeepsBottomRow()
                 QFAIL(qPrintable(QStringLiteral("(%1, %2) did not move 3 left").arg(x).arg(y)));
         }
     }
-    for (int x = 0; x < W - 3; ++x)
-        QCOMPARE(pixelAt(after, x, H - 1), pixelAt(before, x, H - 1));
+}
+
+void TestStripChart::fullDeflectionShows_data()
+{
+    QTest::addColumn<uint>("reading");
+    QTest::newRow("maximum") << 65535u;
+    QTest::newRow("rounding past the last row") << 65400u;
+    QTest::newRow("on the last row") << 65397u;
+}
+
+void TestStripChart::fullDeflectionShows()
+{
+    QFETCH(uint, reading);
+    DisplayFixture f;
+    f.service.caps.wNumAxes = 4;
+    setReadings(f.service, reading, 0, 32767, reading);
+    const int ticks = 20;
+    for (int i = 0; i < ticks; ++i)
+        f.tick();
+    // X and R held at the end of their travel draw along the last row, all
+    // the way back to where they started; the first segment, which climbed
+    // from the centre, has scrolled in from the right.
+    const QImage chart = f.chart();
+    for (int x = W - 3 * (ticks - 1); x < W; ++x) {
+        const QRgb seen = pixelAt(chart, x, H - 1);
+        if (seen != Green && seen != Olive)
+            QFAIL(qPrintable(QStringLiteral("nothing drawn at (%1, %2)").arg(x).arg(H - 1)));
+    }
+    // Y at 0 on the first row, as before.
+    QCOMPARE(pixelAt(chart, W - 10, 0), Blue);
 }
 
 void TestStripChart::centreLine()
