@@ -60,6 +60,16 @@ std::string EvdevJoystickService::devnode(std::uint32_t id) const
     return m_slots[id].device->path();
 }
 
+const EvdevDevice *EvdevJoystickService::device(std::uint32_t id) const
+{
+    return id < MaxDevices ? m_slots[id].device.get() : nullptr;
+}
+
+const JoystickMapping *EvdevJoystickService::mapping(std::uint32_t id) const
+{
+    return id < MaxDevices && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
+}
+
 void EvdevJoystickService::refresh(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {

@@ -39,6 +39,12 @@ public:
 
     // The event node behind an ID, or an empty string.
     std::string devnode(std::uint32_t id) const;
+    // The device behind an ID, with its own description (ranges, fuzz, flat,
+    // resolution, bus and ids) and raw values as of the last query, and how
+    // it maps onto the records; nullptr when the ID is empty. Valid until
+    // the next query.
+    const EvdevDevice *device(std::uint32_t id) const;
+    const JoystickMapping *mapping(std::uint32_t id) const;
 
 private:
     struct Identity {

@@ -12,7 +12,8 @@
 //   id <bus> <vendor> <product> <version>   hex
 //   phys <text> / uniq <text>           optional
 //   udev <KEY=VALUE>...                 udev properties of the event node
-//   abs <ABS_*> <min> <max> [<value>]   an absolute axis
+//   abs <ABS_*> <min> <max> [<value> [<fuzz> <flat> <resolution>]]
+//                                       an absolute axis
 //   key <KEY_* or BTN_*>...             keys and buttons
 //   led <LED_*>... / msc <MSC_*>... / prop <INPUT_PROP_*>...
 class FixtureDevice
@@ -37,7 +38,7 @@ public:
 private:
     struct Axis {
         unsigned code;
-        int minimum, maximum, value;
+        int minimum, maximum, value, fuzz, flat, resolution;
     };
 
     std::vector<unsigned char> bits(unsigned type, std::size_t bytes) const;

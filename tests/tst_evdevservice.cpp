@@ -7,6 +7,7 @@
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
 
+#include "evdevdevice.h"
 #include "evdevjoystickservice.h"
 #include "fixturedevice.h"
 
@@ -110,6 +111,7 @@ private slots:
     void startupOrder();
     void eventsReachRecords_data();
     void eventsReachRecords();
+    void deviceKeepsItsOwnValues();
     void unplugAndReplug();
     void lateArrival();
     void unreadableNode();
@@ -281,7 +283,7 @@ void TestEvdevService::eventsReachRecords_data()
                .abs(ABS_HAT0X, 1)
                .abs(ABS_HAT0Y, -1)
                .syn()
-        << QList<quint32>{1023, 100, 0, 200, 0x801, 4500};
+        << QList<quint32>{65535, 6406, 0, 51400, 0x801, 4500};
     QTest::newRow("pad: signed sticks, triggers, hat, A and Start")
         << "gamepad"
         << Events()
@@ -294,7 +296,7 @@ void TestEvdevService::eventsReachRecords_data()
                .key(BTN_START, 1)
                .abs(ABS_HAT0Y, 1)
                .syn()
-        << QList<quint32>{0, 65535, 255, 17, 0x81, 18000};
+        << QList<quint32>{0, 65535, 65535, 4369, 0x81, 18000};
     QTest::newRow("PS3: d-pad buttons make the hat, button 17 is bit 16")
         << "buttonpad"
         << Events()
@@ -306,11 +308,22 @@ void TestEvdevService::eventsReachRecords_data()
                .at(80)
                .key(BTN_DPAD_DOWN, 0)
                .syn()
-        << QList<quint32>{0, 128, 0, 0, 0x10000, 9000};
+        << QList<quint32>{0, 32896, 0, 0, 0x10000, 9000};
+    QTest::newRow("wheel: turned fully right, accelerator floored, buttons 13 and 25, hat left")
+        << "wheel"
+        << Events()
+               .at(50)
+               .abs(ABS_X, 65535)
+               .abs(ABS_Z, 0)
+               .key(BTN_DEAD, 1)
+               .key(BTN_TRIGGER_HAPPY12, 1)
+               .abs(ABS_HAT0X, -1)
+               .syn()
+        << QList<quint32>{65535, 65535, 0, 65535, 0x1001000, 27000};
     QTest::newRow("pressed and released again")
         << "flightstick"
         << Events().at(30).key(BTN_THUMB, 1).syn().at(60).key(BTN_THUMB, 0).key(BTN_TOP, 1).syn()
-        << QList<quint32>{512, 512, 255, 128, 0x08, 65535};
+        << QList<quint32>{32800, 32800, 65535, 32896, 0x08, 65535};
 }
 
 void TestEvdevService::eventsReachRecords()
@@ -334,6 +347,39 @@ void TestEvdevService::eventsReachRecords()
         return got == expected;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read(), 3000);
+}
+
+void TestEvdevService::deviceKeepsItsOwnValues()
+{
+    addDevice("gamepad", 3, Events().at(30).abs(ABS_X, -32768).abs(ABS_RZ, 17).syn());
+    m_service = std::make_unique<EvdevJoystickService>();
+    JOYINFOEX info{};
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwRpos == 4369, 3000);
+
+    // The records hold 0..65535; the device its own ranges and raw values.
+    const EvdevDevice *device = m_service->device(0);
+    const JoystickMapping *mapping = m_service->mapping(0);
+    QVERIFY(device && mapping);
+    const DeviceDescription &description = device->description();
+    QCOMPARE(description.id.bustype, std::uint16_t(BUS_USB));
+    QCOMPARE(description.id.vendor, std::uint16_t(0x045e));
+    QCOMPARE(description.id.product, std::uint16_t(0x028e));
+    const DeviceDescription::Axis *x = mapping->source(JoystickMapping::RecordAxis::X);
+    QVERIFY(x);
+    QCOMPARE(x->code, unsigned(ABS_X));
+    QCOMPARE(x->minimum, -32768);
+    QCOMPARE(x->maximum, 32767);
+    QCOMPARE(x->fuzz, 16);
+    QCOMPARE(x->flat, 128);
+    QCOMPARE(device->absValue(ABS_X), -32768);
+    QCOMPARE(info.dwXpos, 0u);
+    const DeviceDescription::Axis *r = mapping->source(JoystickMapping::RecordAxis::R);
+    QVERIFY(r);
+    QCOMPARE(r->code, unsigned(ABS_RZ));
+    QCOMPARE(r->maximum, 255);
+    QCOMPARE(device->absValue(ABS_RZ), 17);
+    QVERIFY(!m_service->device(1));
+    QVERIFY(!m_service->mapping(1));
 }
 
 void TestEvdevService::unplugAndReplug()
@@ -442,7 +488,7 @@ void TestEvdevService::readError()
     events[1].code = SYN_REPORT;
     QCOMPARE(write(deviceEnd, events, sizeof events), ssize_t(sizeof events));
     JOYINFOEX info{};
-    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 1023, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 65535, 1000);
 }
 
 void TestEvdevService::quietQueriesScanNothing()

@@ -1,12 +1,17 @@
 #include "application.h"
 #include "displayfixture.h"
 #include "failure.h"
+#include "inputvalues.h"
+#include "joystickmapping.h"
 #include "lamp.h"
 #include "stripchart.h"
+
+#include <linux/input.h>
 
 #include <QtTest>
 
 #include <climits>
+#include <map>
 #include <cstdint>
 
 namespace {
@@ -31,6 +36,15 @@ void setReadings(ScriptedJoystickService &service, std::uint32_t x, std::uint32_
     service.pos.dwRpos = r;
 }
 
+// Device axes held at fixed values.
+class HeldAxes final : public InputValues
+{
+public:
+    std::map<unsigned, int> values;
+    int absValue(unsigned code) const override { return values.count(code) ? values.at(code) : 0; }
+    bool keyDown(unsigned) const override { return false; }
+};
+
 QSet<QRgb> coloursInColumns(const QImage &image, int first, int last)
 {
     return coloursIn(image.copy(first, 0, last - first + 1, image.height()));
@@ -53,6 +67,7 @@ private slots:
     void fullDeflectionShows_data();
     void fullDeflectionShows();
     void centreLine();
+    void firstSegmentFromTheCentre();
     void startPrompt_data();
     void startPrompt();
     void axesPlotted_data();
@@ -245,6 +260,48 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
     QCOMPARE(f.form->ChartBmp->canvas().Pen.Width, 1);
+}
+
+void TestStripChart::firstSegmentFromTheCentre()
+{
+    // An 8-bit pad, through the same mapping as a real one.
+    DeviceDescription pad;
+    pad.name = "Pad";
+    pad.axes = {{ABS_X, 0, 255}, {ABS_Y, 0, 255}};
+    pad.keys = {BTN_SOUTH};
+    const JoystickMapping mapping(pad);
+    HeldAxes held;
+    DisplayFixture f;
+    f.service.caps = mapping.caps();
+    auto hold = [&](int x, int y) {
+        held.values = {{ABS_X, x}, {ABS_Y, y}};
+        mapping.fillPosition(held, f.service.pos);
+    };
+
+    hold(0, 128);
+    f.tick();
+    f.tick();
+    f.form->JIDCB->setCurrentIndex(1);
+    emit f.form->JIDCB->activated(1);
+    // X pushed to 200 of 0..255: reading 51400, row 187. Y rests at 128,
+    // row 120, under the centre line.
+    hold(200, 128);
+    f.tick();
+
+    // The first segment after the reset climbs from the centre row (119,
+    // under the line) to 187, and nothing else of X shows.
+    const QImage strip = f.chart().copy(W - 3, 0, 3, H);
+    QList<int> greenRows;
+    for (int y = 0; y < H; ++y)
+        if (coloursInColumns(strip.copy(0, y, 3, 1), 0, 2).contains(Green))
+            greenRows << y;
+    QList<int> expected;
+    for (int y = 121; y <= 187; ++y)
+        expected << y;
+    QCOMPARE(greenRows, expected);
+    QVERIFY(!coloursIn(strip).contains(Blue));
+    QCOMPARE(f.form->Trace.LastX, 51400);
+    QCOMPARE(f.form->Trace.LastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()
