@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -26,7 +27,8 @@ public:
 };
 
 // Hints disappear after the hide delay, whatever their length (Qt's own
-// time grows with the text).
+// time grows with the text). They are plain text: QToolTip takes a text
+// that looks like markup for rich text, so such a text goes to it escaped.
 class HintTimer : public QObject
 {
 public:
@@ -41,7 +43,10 @@ protected:
         if (widget->toolTip().isEmpty())
             return false;
         auto *help = static_cast<QHelpEvent *>(event);
-        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), HintHideDelayMs);
+        QString text = widget->toolTip();
+        if (Qt::mightBeRichText(text))
+            text = Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+        QToolTip::showText(help->globalPos(), text, widget, QRect(), HintHideDelayMs);
         return true;
     }
 };
