@@ -53,13 +53,18 @@ protected:
 
 } // namespace
 
-void setUpApplication(QApplication &app)
+void setApplicationIdentity()
 {
     // The title captions the main window and the error reports. Only the
     // name is set: Qt would append a display name to every other window's
     // title ("About — Quivermark").
-    QApplication::setApplicationName(QStringLiteral("Quivermark"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quivermark"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+}
+
+void setUpApplication(QApplication &app)
+{
+    setApplicationIdentity();
     // Lets desktops match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quivermark.Quivermark"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
