@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkgconf
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libevdev-dev libudev-dev
     umockdev libumockdev-dev
-    xvfb xauth x11-utils xdotool imagemagick
+    xvfb xauth x11-utils xdotool imagemagick openbox
     fonts-liberation
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev file python3
