@@ -35,6 +35,14 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     return 0;
 }
 
+std::unique_ptr<EvdevDevice> EvdevDevice::adopt(libevdev *dev)
+{
+    std::unique_ptr<EvdevDevice> adopted(new EvdevDevice(std::string(), -1));
+    adopted->m_dev.reset(dev);
+    adopted->describe();
+    return adopted;
+}
+
 void EvdevDevice::describe()
 {
     libevdev *dev = m_dev.get();

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth x11-utils xdotool imagemagick openbox
     fonts-liberation
     libbenchmark-dev
+    clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev file python3
 )
 

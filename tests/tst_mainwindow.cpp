@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 using Calls = std::vector<std::string>;
@@ -295,6 +296,27 @@ private slots:
         }
         QCOMPARE(hintShows, status);
         QToolTip::hideText();
+    }
+
+    void nameIsNeverMarkup_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("tags") << QByteArray("<b>Pad</b>");
+        QTest::newRow("entity") << QByteArray("&lt;Pad&gt;");
+    }
+    // A name that looks like HTML is still just the device's name: the
+    // status line grows by the width of all its characters, tags included.
+    void nameIsNeverMarkup()
+    {
+        QFETCH(QByteArray, name);
+        service.setName("");
+        tick();
+        const int emptyWidth = form->Label2->sizeHint().width();
+        service.setName(name.constData());
+        tick();
+        const int grown = form->Label2->sizeHint().width() - emptyWidth;
+        const int wide = form->Label2->fontMetrics().horizontalAdvance(QString::fromLatin1(name));
+        QVERIFY2(std::abs(grown - wide) <= 2, qPrintable(QStringLiteral("grew %1 for a name %2 wide").arg(grown).arg(wide)));
     }
 
     void tickOrder_data()
