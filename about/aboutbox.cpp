@@ -1,9 +1,9 @@
 #include "aboutbox.h"
 
+#include "windowplacement.h"
+
 #include <QKeyEvent>
 #include <QPixmap>
-#include <QScreen>
-#include <QStyle>
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
@@ -41,11 +41,11 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::showEvent(QShowEvent *event)
+void TAboutBox::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    // Centred on the screen, not over the main window as QDialog places it.
-    if (const QScreen *screen = this->screen())
-        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    if (visible && !m_centred) {
+        m_centred = true;
+        WindowPlacement::centreOnScreen(*this);
+    }
+    QDialog::setVisible(visible);
 }

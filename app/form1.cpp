@@ -7,9 +7,9 @@
 #include "samplingtick.h"
 #include "stripchart.h"
 
+#include "windowplacement.h"
+
 #include <QLayout>
-#include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -101,13 +101,11 @@ void TForm1::About1Click()
     AboutForm->exec();
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void TForm1::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (const QScreen *screen = this->screen())
-        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    if (visible && !m_centred) {
+        m_centred = true;
+        WindowPlacement::centreOnScreen(*this);
+    }
+    QMainWindow::setVisible(visible);
 }

@@ -44,8 +44,8 @@ public slots:
     void Quit1Click();
     void About1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // Centred on the screen, frame included, before it is first shown.
+    void setVisible(bool visible) override;
 
 private:
     void FormCreate();

@@ -75,6 +75,9 @@ EmulatedEvdevNode::EmulatedEvdevNode(UMockdevTestbed *testbed, const FixtureDevi
         info.value = axis.value;
         info.minimum = axis.minimum;
         info.maximum = axis.maximum;
+        info.fuzz = axis.fuzz;
+        info.flat = axis.flat;
+        info.resolution = axis.resolution;
         m_abs[axis.code] = info;
     }
 

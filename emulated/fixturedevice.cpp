@@ -104,6 +104,8 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
                 return fail("abs needs a code, a minimum and a maximum");
             if (!(args >> axis.value))
                 axis.value = axis.minimum;
+            else if (args >> axis.fuzz && !(args >> axis.flat >> axis.resolution))
+                return fail("abs needs flat and resolution after fuzz");
             const int code = libevdev_event_code_from_name(EV_ABS, name.c_str());
             if (code < 0)
                 return fail("unknown axis " + name);
@@ -266,7 +268,7 @@ std::string FixtureDevice::ioctlText(int number) const
     answer("EVIOCGSW(0)", 8, std::vector<unsigned char>(8, 0));
     for (const Axis &axis : m_axes) {
         std::vector<unsigned char> info;
-        for (int v : {axis.value, axis.minimum, axis.maximum, 0, 0, 0})
+        for (int v : {axis.value, axis.minimum, axis.maximum, axis.fuzz, axis.flat, axis.resolution})
             putLe(info, static_cast<unsigned long>(static_cast<unsigned>(v)), 4);
         answer(axis.code == 0 ? std::string("EVIOCGABS") : "EVIOCGABS(" + std::to_string(axis.code) + ")", 0,
                info);

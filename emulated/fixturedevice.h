@@ -12,7 +12,8 @@
 //   id <bus> <vendor> <product> <version>   hex
 //   phys <text> / uniq <text>           optional
 //   udev <KEY=VALUE>...                 udev properties of the event node
-//   abs <ABS_*> <min> <max> [<value>]   an absolute axis
+//   abs <ABS_*> <min> <max> [<value> [<fuzz> <flat> <resolution>]]
+//                                       an absolute axis
 //   key <KEY_* or BTN_*>...             keys and buttons
 //   led <LED_*>... / msc <MSC_*>... / prop <INPUT_PROP_*>...
 class FixtureDevice
@@ -23,7 +24,7 @@ public:
 
     struct Axis {
         unsigned code;
-        int minimum, maximum, value;
+        int minimum, maximum, value, fuzz, flat, resolution;
     };
 
     const std::string &name() const { return m_name; }

@@ -21,6 +21,7 @@
 #include "bitmap.h"
 #include "bytereader.h"
 #include "colours.h"
+#include "devicetext.h"
 #include "failure.h"
 #include "form1.h"
 #include "imageview.h"
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
@@ -197,8 +199,9 @@ void runTick(ByteReader &in)
         FUZZ_CHECK(form.Image1->picture().image() == chart);
         return;
     }
-    const QString named = QStringLiteral("Status : OK, Name : [")
-        + QString::fromUtf8(caps.szPname, strnlen(caps.szPname, sizeof caps.szPname)) + QLatin1Char(']');
+    const std::string_view rawName(caps.szPname, strnlen(caps.szPname, sizeof caps.szPname));
+    const QString shownName = QString::fromStdString(DeviceText::printable(rawName));
+    const QString named = QStringLiteral("Status : OK, Name : [") + shownName + QLatin1Char(']');
     if (!queriesAnswer) {
         FUZZ_CHECK(!failure);
         FUZZ_CHECK(status == QLatin1String("UNABLE TO QUERRY DATA!"));
@@ -210,6 +213,18 @@ void runTick(ByteReader &in)
     }
 
     FUZZ_CHECK(status == named);
+    // Nothing of the name can break the line or reorder the text around it,
+    // and a name made only of printable text is shown as it is.
+    bool clean = true;
+    for (const QChar c : shownName) {
+        const bool bidiControl = (c.unicode() >= 0x202A && c.unicode() <= 0x202E)
+            || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+        FUZZ_CHECK(c.category() != QChar::Other_Control && !bidiControl && c.unicode() != 0x2028
+                   && c.unicode() != 0x2029);
+        clean = clean && c != QChar::ReplacementCharacter;
+    }
+    if (clean)
+        FUZZ_CHECK(shownName.toStdString() == rawName);
     // The name is the device's: shown as it is, never read as markup (an
     // automatic label takes text that looks like HTML for HTML).
     FUZZ_CHECK(form.Label2->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,13 +8,23 @@
 // joystick and how its controls map onto the joystick records. Filled from
 // the evdev node by EvdevDevice, or written out by hand in the tests.
 struct DeviceDescription {
+    // An absolute axis as the device declares it (struct input_absinfo).
     struct Axis {
         unsigned code; // ABS_*
         int minimum;
         int maximum;
+        int fuzz = 0;       // noise the kernel filters out
+        int flat = 0;       // dead zone around the centre
+        int resolution = 0; // units per millimetre (per radian for rotations), 0 if unknown
+    };
+    // struct input_id: the bus (BUS_*) and the device's vendor, product and
+    // version numbers.
+    struct Id {
+        std::uint16_t bustype = 0, vendor = 0, product = 0, version = 0;
     };
 
     std::string name;
+    Id id;
     std::string phys; // physical path ("usb-0000:00:14.0-2/input0"), may be empty
     std::string uniq; // serial or MAC, may be empty
     std::vector<Axis> axes;         // every absolute axis the node has

@@ -52,9 +52,14 @@ void EvdevDevice::describe()
     d.name = text(libevdev_get_name(dev));
     d.phys = text(libevdev_get_phys(dev));
     d.uniq = text(libevdev_get_uniq(dev));
-    for (unsigned code = 0; code <= ABS_MAX; ++code)
-        if (libevdev_has_event_code(dev, EV_ABS, code))
-            d.axes.push_back({code, libevdev_get_abs_minimum(dev, code), libevdev_get_abs_maximum(dev, code)});
+    d.id.bustype = static_cast<std::uint16_t>(libevdev_get_id_bustype(dev));
+    d.id.vendor = static_cast<std::uint16_t>(libevdev_get_id_vendor(dev));
+    d.id.product = static_cast<std::uint16_t>(libevdev_get_id_product(dev));
+    d.id.version = static_cast<std::uint16_t>(libevdev_get_id_version(dev));
+    for (unsigned code = 0; code <= ABS_MAX; ++code) {
+        if (const input_absinfo *abs = libevdev_get_abs_info(dev, code))
+            d.axes.push_back({code, abs->minimum, abs->maximum, abs->fuzz, abs->flat, abs->resolution});
+    }
     for (unsigned code = 0; code <= KEY_MAX; ++code)
         if (libevdev_has_event_code(dev, EV_KEY, code))
             d.keys.push_back(code);

@@ -5,6 +5,8 @@
 #include "colours.h"
 #include "imageview.h"
 
+#include <algorithm>
+
 namespace StripChart {
 namespace {
 
@@ -37,7 +39,10 @@ std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 {
     const std::uint32_t span = Checked::span(min, max);
     // Divide first, then scale: this order decides the rounding at the edges.
-    return Checked::round(h * Checked::divide(v, span));
+    const std::int32_t row = Checked::round(h * Checked::divide(v, span));
+    // The top of the range rounds to row h, one past the last: it goes on
+    // the last row, so that a control held at full deflection leaves a trace.
+    return std::min(row, h - 1);
 }
 
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
@@ -86,8 +91,7 @@ void scrollAndPresent(Bitmap &chart, ImageView &image1)
     const int w = chart.Width();
     const int h = chart.Height();
     Canvas &canvas = chart.canvas();
-    // The bottom row is left out of the copy and keeps its pixels.
-    canvas.CopyRect({0, 0, w - ScrollStep, h - 1}, canvas, {ScrollStep, 0, w, h - 1});
+    canvas.CopyRect({0, 0, w - ScrollStep, h}, canvas, {ScrollStep, 0, w, h});
 
     canvas.Pen.Color = Colours::Black;
     canvas.Pen.Width = 3;

@@ -21,8 +21,9 @@ inline constexpr int ScrollStep = 3;
 std::unique_ptr<Bitmap> prepare(ImageView &image1);
 
 // Row of value v on an axis with range min..max on a chart h rows high:
-// round(h * (v / (max - min))). Min enters only through the span. Throws
-// Failure for max < min, an empty span, or a row outside signed 32 bits.
+// round(h * (v / (max - min))), at most h - 1. Min enters only through the
+// span. Throws Failure for max < min, an empty span, or a row outside
+// signed 32 bits.
 std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h);
 
 // Writes the start prompt when the memory is unset and it is not yet shown.

@@ -9,10 +9,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkgconf
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libevdev-dev libudev-dev
     umockdev libumockdev-dev
-    xvfb xauth x11-utils xdotool imagemagick
+    xvfb xauth x11-utils xdotool imagemagick openbox
     fonts-liberation
     libbenchmark-dev
     clang libclang-rt-14-dev

@@ -7,6 +7,7 @@
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
 
+#include "evdevdevice.h"
 #include "evdevjoystickservice.h"
 #include "fixturedevice.h"
 
@@ -95,6 +96,33 @@ bool setDacOverride(bool on)
     return syscall(SYS_capset, &header, data) == 0;
 }
 
+// Drops the override while it lives, so that a test run as root meets
+// unreadable nodes as a user does.
+class WithoutDacOverride
+{
+public:
+    WithoutDacOverride() : m_root(geteuid() == 0) { m_ok = !m_root || setDacOverride(false); }
+    ~WithoutDacOverride()
+    {
+        if (m_root)
+            setDacOverride(true);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_root;
+    bool m_ok;
+};
+
+// A node report as one line of fields: ID;node;name;vendor:product;bus;status.
+QString fieldsOf(const NodeReport &node)
+{
+    return QStringList{QString::number(node.id), QString::fromStdString(node.devnode),
+                       QString::fromStdString(node.name), QString::fromStdString(node.vendorProduct()),
+                       QString::fromStdString(node.bus()), QString::fromStdString(node.status())}
+        .join(';');
+}
+
 } // namespace
 
 class TestEvdevService : public QObject
@@ -110,9 +138,14 @@ private slots:
     void startupOrder();
     void eventsReachRecords_data();
     void eventsReachRecords();
+    void deviceKeepsItsOwnValues();
     void unplugAndReplug();
     void lateArrival();
     void unreadableNode();
+    void nodeReports_data();
+    void nodeReports();
+    void unreadableToldOnce_data();
+    void unreadableToldOnce();
     void readError_data();
     void readError();
     void quietQueriesScanNothing();
@@ -124,6 +157,9 @@ private:
     // What udev says of a device: what its fixture says, nothing at all, or
     // everything but that it is a joystick.
     enum class Udev { AsWritten, Nothing, NotJoystick };
+    // Adds "fixture:number" devices; a trailing "!" makes the node
+    // unreadable (mode 000).
+    void addDevices(const QStringList &devices);
     void addDevice(const char *fixture, int number, const Events &events = {}, Udev udev = Udev::AsWritten);
     void removeDevice(int number);
     bool caps(std::uint32_t id, JOYCAPSA *out = nullptr);
@@ -184,6 +220,21 @@ void TestEvdevService::addDevice(const char *fixture, int number, const Events &
         std::ofstream(base + ".events") << events.text();
         QVERIFY(umockdev_testbed_load_evemu_events(m_testbed, devnode.c_str(), (base + ".events").c_str(),
                                                    &gerror));
+    }
+}
+
+void TestEvdevService::addDevices(const QStringList &devices)
+{
+    for (QString device : devices) {
+        const bool unreadable = device.endsWith('!');
+        device.remove('!');
+        const int number = device.section(':', 1).toInt();
+        addDevice(device.section(':', 0, 0).toUtf8().constData(), number);
+        if (unreadable) {
+            const QByteArray node = QByteArray(umockdev_testbed_get_root_dir(m_testbed)) + "/dev/input/event"
+                + QByteArray::number(number);
+            QVERIFY2(chmod(node.constData(), 0) == 0, node.constData());
+        }
     }
 }
 
@@ -281,7 +332,7 @@ void TestEvdevService::eventsReachRecords_data()
                .abs(ABS_HAT0X, 1)
                .abs(ABS_HAT0Y, -1)
                .syn()
-        << QList<quint32>{1023, 100, 0, 200, 0x801, 4500};
+        << QList<quint32>{65535, 6406, 0, 51400, 0x801, 4500};
     QTest::newRow("pad: signed sticks, triggers, hat, A and Start")
         << "gamepad"
         << Events()
@@ -294,7 +345,7 @@ void TestEvdevService::eventsReachRecords_data()
                .key(BTN_START, 1)
                .abs(ABS_HAT0Y, 1)
                .syn()
-        << QList<quint32>{0, 65535, 255, 17, 0x81, 18000};
+        << QList<quint32>{0, 65535, 65535, 4369, 0x81, 18000};
     QTest::newRow("PS3: d-pad buttons make the hat, button 17 is bit 16")
         << "buttonpad"
         << Events()
@@ -306,11 +357,22 @@ void TestEvdevService::eventsReachRecords_data()
                .at(80)
                .key(BTN_DPAD_DOWN, 0)
                .syn()
-        << QList<quint32>{0, 128, 0, 0, 0x10000, 9000};
+        << QList<quint32>{0, 32896, 0, 0, 0x10000, 9000};
+    QTest::newRow("wheel: turned fully right, accelerator floored, buttons 13 and 25, hat left")
+        << "wheel"
+        << Events()
+               .at(50)
+               .abs(ABS_X, 65535)
+               .abs(ABS_Z, 0)
+               .key(BTN_DEAD, 1)
+               .key(BTN_TRIGGER_HAPPY12, 1)
+               .abs(ABS_HAT0X, -1)
+               .syn()
+        << QList<quint32>{65535, 65535, 0, 65535, 0x1001000, 27000};
     QTest::newRow("pressed and released again")
         << "flightstick"
         << Events().at(30).key(BTN_THUMB, 1).syn().at(60).key(BTN_THUMB, 0).key(BTN_TOP, 1).syn()
-        << QList<quint32>{512, 512, 255, 128, 0x08, 65535};
+        << QList<quint32>{32800, 32800, 65535, 32896, 0x08, 65535};
 }
 
 void TestEvdevService::eventsReachRecords()
@@ -334,6 +396,39 @@ void TestEvdevService::eventsReachRecords()
         return got == expected;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read(), 3000);
+}
+
+void TestEvdevService::deviceKeepsItsOwnValues()
+{
+    addDevice("gamepad", 3, Events().at(30).abs(ABS_X, -32768).abs(ABS_RZ, 17).syn());
+    m_service = std::make_unique<EvdevJoystickService>();
+    JOYINFOEX info{};
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwRpos == 4369, 3000);
+
+    // The records hold 0..65535; the device its own ranges and raw values.
+    const EvdevDevice *device = m_service->device(0);
+    const JoystickMapping *mapping = m_service->mapping(0);
+    QVERIFY(device && mapping);
+    const DeviceDescription &description = device->description();
+    QCOMPARE(description.id.bustype, std::uint16_t(BUS_USB));
+    QCOMPARE(description.id.vendor, std::uint16_t(0x045e));
+    QCOMPARE(description.id.product, std::uint16_t(0x028e));
+    const DeviceDescription::Axis *x = mapping->source(JoystickMapping::RecordAxis::X);
+    QVERIFY(x);
+    QCOMPARE(x->code, unsigned(ABS_X));
+    QCOMPARE(x->minimum, -32768);
+    QCOMPARE(x->maximum, 32767);
+    QCOMPARE(x->fuzz, 16);
+    QCOMPARE(x->flat, 128);
+    QCOMPARE(device->absValue(ABS_X), -32768);
+    QCOMPARE(info.dwXpos, 0u);
+    const DeviceDescription::Axis *r = mapping->source(JoystickMapping::RecordAxis::R);
+    QVERIFY(r);
+    QCOMPARE(r->code, unsigned(ABS_RZ));
+    QCOMPARE(r->maximum, 255);
+    QCOMPARE(device->absValue(ABS_RZ), 17);
+    QVERIFY(!m_service->device(1));
+    QVERIFY(!m_service->mapping(1));
 }
 
 void TestEvdevService::unplugAndReplug()
@@ -402,6 +497,96 @@ void TestEvdevService::unreadableNode()
     QCOMPARE(nodeAt(0), "/dev/input/event5");
 }
 
+void TestEvdevService::nodeReports_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<bool>("udev");
+    QTest::addColumn<QStringList>("reports");
+
+    const QString denied = QStringLiteral("permission denied: ") + InputAccessFix;
+    QTest::newRow("a stick, a keyboard, an unreadable pad, a PS3 pad")
+        << QStringList{"keyboard:1", "flightstick:3", "gamepad:5!", "buttonpad:7"} << true
+        << QStringList{"-1;/dev/input/event1;Dell KB216 Wired Keyboard;413c:2113;usb;not a joystick",
+                       "0;/dev/input/event3;Logitech Logitech Extreme 3D;046d:c215;usb;ok",
+                       "-1;/dev/input/event5;Microsoft X-Box 360 pad;045e:028e;usb;" + denied,
+                       "1;/dev/input/event7;Sony PLAYSTATION(R)3 Controller;054c:0268;bluetooth;ok"};
+    // Without udev nothing tells the unreadable pad's name or ids; the
+    // keyboard is opened to see what it is.
+    QTest::newRow("no udev") << QStringList{"gamepad:2!", "keyboard:4", "wheel:6"} << false
+                             << QStringList{"-1;/dev/input/event2;;-;-;" + denied,
+                                            "-1;/dev/input/event4;Dell KB216 Wired Keyboard;413c:2113;usb;not a joystick",
+                                            "0;/dev/input/event6;Logitech G29 Driving Force Racing Wheel;046d:c24f;usb;ok"};
+    QStringList seventeen, reports;
+    for (int n = 0; n < 17; ++n) {
+        seventeen << QStringLiteral("wheel:%1").arg(n);
+        reports << QStringLiteral("%1;/dev/input/event%2;Logitech G29 Driving Force Racing Wheel;046d:c24f;usb;%3")
+                       .arg(n < 16 ? n : -1)
+                       .arg(n)
+                       .arg(n < 16 ? "ok" : "all 16 IDs taken");
+    }
+    QTest::newRow("seventeen wheels") << seventeen << true << reports;
+    QTest::newRow("nothing") << QStringList{} << true << QStringList{};
+}
+
+void TestEvdevService::nodeReports()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(bool, udev);
+    QFETCH(QStringList, reports);
+
+    addDevices(devices);
+    WithoutDacOverride user;
+    QVERIFY(user.ok());
+    m_service = std::make_unique<EvdevJoystickService>(std::make_unique<JoystickDiscovery>(
+        udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
+    QStringList got;
+    for (const NodeReport &node : m_service->nodes())
+        got << fieldsOf(node);
+    QCOMPARE(got, reports);
+}
+
+void TestEvdevService::unreadableToldOnce_data()
+{
+    QTest::addColumn<bool>("udev");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("udev names the joystick")
+        << true
+        << "cannot read joystick /dev/input/event5 \"Microsoft X-Box 360 pad\": Permission denied; to fix, "
+               + QString(InputAccessFix);
+    // Rescans, once a second while ID 1 is empty, meet it again and again.
+    QTest::newRow("no udev, rescans") << false
+                                      << "cannot read /dev/input/event5 -: Permission denied; to fix, "
+                                             + QString(InputAccessFix);
+}
+
+void TestEvdevService::unreadableToldOnce()
+{
+    QFETCH(bool, udev);
+    QFETCH(QString, line);
+
+    addDevices({"flightstick:3", "gamepad:5!"});
+    WithoutDacOverride user;
+    QVERIFY(user.ok());
+    QElapsedTimer sinceScan;
+    sinceScan.start();
+    m_service = std::make_unique<EvdevJoystickService>(std::make_unique<JoystickDiscovery>(
+        udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
+    QStringList told;
+    m_service->setUnreadableHandler(
+        [&](const NodeReport &node) { told << QString::fromStdString(node.unreadableLine()); });
+    QCOMPARE(told, QStringList{line});
+
+    // Ticks go on, for the selected stick and for the empty ID 1, over more
+    // than two rescans' time.
+    while (sinceScan.elapsed() < 2500) {
+        QVERIFY(caps(0));
+        QVERIFY(!caps(1));
+        QTest::qSleep(20);
+    }
+    QCOMPARE(told, QStringList{line});
+    QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
+}
+
 void TestEvdevService::readError_data()
 {
     QTest::addColumn<bool>("capabilitiesFirst");
@@ -442,7 +627,7 @@ void TestEvdevService::readError()
     events[1].code = SYN_REPORT;
     QCOMPARE(write(deviceEnd, events, sizeof events), ssize_t(sizeof events));
     JOYINFOEX info{};
-    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 1023, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 65535, 1000);
 }
 
 void TestEvdevService::quietQueriesScanNothing()

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -256,6 +257,70 @@ private slots:
         std::memcpy(service.caps.szPname, "Stick\0garbage after the NUL!!!!", 32);
         tick();
         QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Stick]"));
+    }
+
+    void namesArePlainText_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // as the device gives it
+        QTest::addColumn<QString>("shown");
+
+        const QChar r = QChar::ReplacementCharacter;
+        QTest::newRow("markup") << QByteArray("A<B>C <b>x</b>") << "A<B>C <b>x</b>";
+        QTest::newRow("an image reference") << QByteArray("<img src=\":/icons/mainicon.png\">")
+                                            << "<img src=\":/icons/mainicon.png\">";
+        QTest::newRow("ampersands") << QByteArray("Pad & Stick &amp; &lt;b&gt;") << "Pad & Stick &amp; &lt;b&gt;";
+        QTest::newRow("right-to-left override") << QByteArray("Pad \xE2\x80\xAE" "dap") << QString("Pad ") + r + "dap";
+        // 16 two-byte letters: the whole 32-byte field, no NUL.
+        QTest::newRow("32 bytes of multibyte text")
+            << QByteArray("\xD0\xA0\xD1\x83\xD1\x87\xD0\xBA\xD0\xB0\xD0\xA3\xD0\xBF\xD1\x80"
+                          "\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F\xD0\xA9")
+            << QString::fromUtf8("РучкаУправленияЩ");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("Pad \xFF\xFE \xC3") << QString("Pad ") + r + r + " " + r;
+        QTest::newRow("a line break and an escape") << QByteArray("Pad\nTwo\x1B[2J") << QString("Pad") + r + "Two" + r + "[2J";
+    }
+    void namesArePlainText()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const QString status = "Status : OK, Name : [" + shown + "]";
+
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        service.setName(name.constData());
+        tick();
+        QLabel *label = form->Label2;
+        QCOMPARE(label->text(), status);
+        QCOMPARE(label->toolTip(), status);
+
+        // The caption looks as a plain-text label with that text looks.
+        QLabel plain(form->GroupBox1);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(status);
+        plain.setAlignment(label->alignment());
+        plain.adjustSize();
+        QCOMPARE(label->size(), plain.size());
+        QCOMPARE(label->grab().toImage(), plain.grab().toImage());
+
+        // So does the hint: read back from the hint as shown, its text is
+        // the status, with no markup taken as such and no image.
+        const QPoint at = label->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &help);
+        QVERIFY(QToolTip::isVisible());
+        QLabel *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                tip = qobject_cast<QLabel *>(w);
+        QVERIFY(tip);
+        QString hintShows = tip->text();
+        if (tip->textFormat() == Qt::RichText
+            || (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(hintShows))) {
+            QTextDocument document;
+            document.setHtml(hintShows);
+            hintShows = document.toPlainText();
+        }
+        QCOMPARE(hintShows, status);
+        QToolTip::hideText();
     }
 
     void nameIsNeverMarkup_data()
