@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QStyle>
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
