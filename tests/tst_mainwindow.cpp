@@ -389,6 +389,10 @@ private slots:
 
     void failureShowsOneReportAndTicksGoOn()
     {
+        // Ticks come from the test alone: closing the report runs the event
+        // loop, where a timer tick of the still broken range would open the
+        // next report before the test looks.
+        form->Timer1.stop();
         service.caps.wXmin = 10;
         service.caps.wXmax = 5; // max below min
         tick();
