@@ -418,10 +418,7 @@ private slots:
             reports += qobject_cast<QMessageBox *>(w) && w->isVisible();
         QCOMPARE(reports, 1);
 
-        // Closing it: the next tick runs normally. The wait for the box to go
-        // runs the event loop, where the window's own timer would tick with
-        // the failing range and open a new report.
-        form->Timer1.stop();
+        // Closing it: the next tick runs normally.
         QTest::mouseClick(report->buttons().first(), Qt::LeftButton);
         QTRY_VERIFY(!ErrorReport::openReport());
         service.caps.wXmax = 65535;
