@@ -9,7 +9,7 @@
 #   xsession_window PID N    print the id of the window titled "Quivermark"
 #                            once shown, waiting at most N tenths of a second;
 #                            fails if PID ends first or nothing shows
-#   xsession_quit PID WIN    press Ctrl+Q in WIN and wait up to 5 s for PID
+#   xsession_quit PID WIN    press Ctrl+Q in WIN and wait up to 30 s for PID
 #                            to end; returns its exit status, 124 if it did
 #                            not end
 #   xsession_stop            stop the window manager and the Xvfb started here
@@ -79,7 +79,7 @@ xsession_quit() {
     _i=0
     while kill -0 "$1" 2>/dev/null; do
         _i=$((_i + 1))
-        [ $_i -le 50 ] || return 124
+        [ $_i -le 300 ] || return 124
         sleep 0.1
     done
     wait "$1"

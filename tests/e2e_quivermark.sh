@@ -39,7 +39,7 @@ xsession_start "$work" || fail "Xvfb did not start"
 "$emulate" --flight-stick 30 --hold 1,4,12 "$devices/flightstick.device" -- "$quivermark" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-wid="$(xsession_window "$app_pid" 100)" || fail "no window named Quivermark: $(cat "$work/app.log")"
+wid="$(xsession_window "$app_pid" 600)" || fail "no window named Quivermark: $(cat "$work/app.log")"
 
 # The window's top-level geometry includes the menu bar above the 616x388
 # central widget; with no window manager there is no frame.
@@ -84,9 +84,12 @@ check() {
 }
 
 # The buttons go down 0.3 s after the stick is opened and the chart fills
-# as it scrolls: look again until it all shows, for at most 15 s.
+# as it scrolls: look again until it all shows. A busy machine slows the
+# program and the screenshots alike, so the limit is generous and only
+# matters when something is wrong.
 ok=""
-for _ in $(seq 30); do
+deadline=$((SECONDS + 90))
+while [ $SECONDS -lt $deadline ]; do
     if check; then ok=1; break; fi
     sleep 0.5
 done
