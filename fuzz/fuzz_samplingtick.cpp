@@ -182,7 +182,7 @@ void runTick(ByteReader &in)
     const bool queriesAnswer = service.capsResult == JOYERR_NOERROR && service.posResult == JOYERR_NOERROR;
     std::optional<Failure> failure;
     try {
-        runSamplingTick(service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &trace});
+        runSamplingTick(service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &form.PovShown, &trace});
     } catch (const Failure &f) {
         failure = f;
     }
@@ -206,7 +206,7 @@ void runTick(ByteReader &in)
         FUZZ_CHECK(!failure);
         FUZZ_CHECK(status == QLatin1String("UNABLE TO QUERRY DATA!"));
         for (int i = 1; i <= ButtonLamps::Count; ++i)
-            FUZZ_CHECK(form.Lamps[i]->brushColor() == Colours::buttonFace());
+            FUZZ_CHECK(form.Lamps[i]->brushColor() == Colours::buttonFace(*form.Lamps[i]));
         FUZZ_CHECK(allWhite(chart));
         FUZZ_CHECK(form.Image1->picture().image() == chart);
         return;
@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // One tick with the scripted stick loads the fonts, which allocates
     // once for good; inside an input it would look like a leak.
     TForm1 &form = *made.form;
-    runSamplingTick(made.service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &form.Trace});
+    runSamplingTick(made.service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &form.PovShown, &form.Trace});
     return 0;
 }
 

@@ -27,7 +27,7 @@ void ButtonLamps::faceAll()
         lamp->setBrushColor(Colours::buttonFace(*lamp));
 }
 
-void ButtonLamps::update(std::uint32_t numButtons, std::uint32_t buttons)
+void ButtonLamps::showButtons(std::uint32_t numButtons, std::uint32_t buttons)
 {
     for (int i = 1; i <= Count; ++i) {
         Lamp *lamp = (*this)[i];

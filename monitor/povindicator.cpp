@@ -27,11 +27,11 @@ QPoint needleTip(int cw, int ch, std::uint32_t pov)
             Checked::round(midY - NeedleLength * cos(theta))};
 }
 
-void draw(ImageView &image2, std::uint32_t pov)
+void draw(ImageView &povView, std::uint32_t pov)
 {
-    Canvas &canvas = image2.canvas();
-    const int cw = image2.width();
-    const int ch = image2.height();
+    Canvas &canvas = povView.canvas();
+    const int cw = povView.width();
+    const int ch = povView.height();
     const Extended midX = Extended(cw) / 2;
     const Extended midY = Extended(ch) / 2;
 
@@ -55,11 +55,11 @@ void draw(ImageView &image2, std::uint32_t pov)
     }
 }
 
-void drawIfMoved(ImageView &image2, std::uint32_t pov, std::optional<std::uint32_t> &shown)
+void drawIfMoved(ImageView &povView, std::uint32_t pov, std::optional<std::uint32_t> &shown)
 {
     if (shown == pov)
         return;
-    draw(image2, pov);
+    draw(povView, pov);
     shown = pov;
 }
 

@@ -46,7 +46,7 @@ void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDi
     }
 
     StripChart::drawPromptIfDue(*d.chart, *d.trace);
-    d.lamps->update(caps.wNumButtons, info.dwButtons);
+    d.lamps->showButtons(caps.wNumButtons, info.dwButtons);
     StripChart::drawSegment(*d.chart, caps, info, *d.trace);
     PovIndicator::drawIfMoved(*d.povView, info.dwPOV, *d.povShown);
     StripChart::scrollAndPresent(*d.chart, *d.chartView);

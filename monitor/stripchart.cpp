@@ -16,22 +16,22 @@ struct Axis {
     QColor colour;
 };
 
-void present(Bitmap &chart, ImageView &image1)
+void present(Bitmap &chart, ImageView &chartView)
 {
     const Rect whole{0, 0, chart.Width(), chart.Height()};
-    image1.canvas().CopyRect(whole, chart.canvas(), whole);
+    chartView.canvas().CopyRect(whole, chart.canvas(), whole);
 }
 
 } // namespace
 
-std::unique_ptr<Bitmap> prepare(ImageView &image1)
+std::unique_ptr<Bitmap> prepare(ImageView &chartView)
 {
-    image1.picture().canvas().Mode = Canvas::CopyMode::SourceCopy;
+    chartView.picture().canvas().Mode = Canvas::CopyMode::SourceCopy;
     auto chart = std::make_unique<Bitmap>();
-    chart->setHeight(image1.height());
-    chart->setWidth(image1.width());
+    chart->setHeight(chartView.height());
+    chart->setWidth(chartView.width());
     // The start prompt is written in the window's text colour.
-    chart->canvas().Font.Color = image1.window()->palette().color(QPalette::WindowText);
+    chart->canvas().Font.Color = chartView.window()->palette().color(QPalette::WindowText);
     return chart;
 }
 
@@ -86,7 +86,7 @@ void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, Tra
     }
 }
 
-void scrollAndPresent(Bitmap &chart, ImageView &image1)
+void scrollAndPresent(Bitmap &chart, ImageView &chartView)
 {
     const int w = chart.Width();
     const int h = chart.Height();
@@ -99,13 +99,13 @@ void scrollAndPresent(Bitmap &chart, ImageView &image1)
     canvas.LineTo(w, h / 2);
     canvas.Pen.Width = 1;
 
-    present(chart, image1);
+    present(chart, chartView);
 }
 
-void clearAndPresent(Bitmap &chart, ImageView &image1)
+void clearAndPresent(Bitmap &chart, ImageView &chartView)
 {
     chart.canvas().FillRect({0, 0, chart.Width(), chart.Height()});
-    present(chart, image1);
+    present(chart, chartView);
 }
 
 } // namespace StripChart

@@ -39,7 +39,7 @@ class TestLamps : public QObject
 private slots:
     void created();
     void update_data();
-    void update();
+    void showButtons();
     void pressAndRelease();
     void failedPositionFadesLamps();
     void hiddenOnCapabilitiesFailureAndSelection();
@@ -74,7 +74,7 @@ void TestLamps::update_data()
     QTest::newRow("40 buttons") << 40u << 0x80000002u << "GLGGGGGGGGGGGGGG";
 }
 
-void TestLamps::update()
+void TestLamps::showButtons()
 {
     QFETCH(uint, numButtons);
     QFETCH(uint, buttons);
