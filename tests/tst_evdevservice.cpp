@@ -9,6 +9,7 @@
 
 #include "evdevdevice.h"
 #include "evdevjoystickservice.h"
+#include "eventscript.h"
 #include "fixturedevice.h"
 
 #include <QElapsedTimer>
@@ -33,34 +34,9 @@ namespace {
 
 constexpr int SkipExitCode = 77;
 
-// An evemu events file: times in milliseconds from when the node is opened.
-class Events
-{
-public:
-    Events &at(int ms)
-    {
-        m_ms = ms;
-        return *this;
-    }
-    Events &key(unsigned code, int value) { return add(EV_KEY, code, value); }
-    Events &abs(unsigned code, int value) { return add(EV_ABS, code, value); }
-    Events &syn() { return add(EV_SYN, SYN_REPORT, 0); }
-    const std::string &text() const { return m_text; }
-
-private:
-    Events &add(unsigned type, unsigned code, int value)
-    {
-        // umockdev reads the microseconds as a number that must not start
-        // with 0 (it would be taken as octal).
-        char line[80];
-        std::snprintf(line, sizeof line, "E: %d.%d %04x %04x %d\n", m_ms / 1000, (m_ms % 1000) * 1000, type, code,
-                      value);
-        m_text += line;
-        return *this;
-    }
-    int m_ms = 0;
-    std::string m_text;
-};
+// Events timed in milliseconds from when the node is opened, replayed by
+// umockdev from an evemu file.
+using Events = EventScript;
 
 } // namespace
 
@@ -216,8 +192,8 @@ void TestEvdevService::addDevice(const char *fixture, int number, const Events &
     GError *gerror = nullptr;
     QVERIFY(umockdev_testbed_add_from_string(m_testbed, text.c_str(), &gerror));
     QVERIFY(umockdev_testbed_load_ioctl(m_testbed, devnode.c_str(), (base + ".ioctl").c_str(), &gerror));
-    if (!events.text().empty()) {
-        std::ofstream(base + ".events") << events.text();
+    if (!events.evemu().empty()) {
+        std::ofstream(base + ".events") << events.evemu();
         QVERIFY(umockdev_testbed_load_evemu_events(m_testbed, devnode.c_str(), (base + ".events").c_str(),
                                                    &gerror));
     }
