@@ -38,7 +38,7 @@ class TestLamps : public QObject
 
 private slots:
     void created();
-    void update_data();
+    void showButtons_data();
     void showButtons();
     void pressAndRelease();
     void failedPositionFadesLamps();
@@ -61,7 +61,7 @@ void TestLamps::created()
     QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFFFFFFFFFFFFFFF"));
 }
 
-void TestLamps::update_data()
+void TestLamps::showButtons_data()
 {
     QTest::addColumn<uint>("numButtons");
     QTest::addColumn<uint>("buttons");
