@@ -1,13 +1,21 @@
 #include "aboutbox.h"
 
+#include "windowplacement.h"
+
 #include <QKeyEvent>
 #include <QPixmap>
-#include <QScreen>
 #include <QStyle>
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    // Designed for a light face like the main window: the style's light
+    // standard palette whatever the desktop's theme, on every widget, as the
+    // box's style sheet keeps a palette from passing down.
+    const QPalette light = style()->standardPalette();
+    setPalette(light);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setPalette(light);
     // The labels take the size of their captions in the box's font.
     for (QLabel *label : {ProductName, Version, Copyright})
         label->adjustSize();
@@ -34,11 +42,11 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::showEvent(QShowEvent *event)
+void TAboutBox::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    // Centred on the screen, not over the main window as QDialog places it.
-    if (const QScreen *screen = this->screen())
-        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    if (visible && !m_centred) {
+        m_centred = true;
+        WindowPlacement::centreOnScreen(*this);
+    }
+    QDialog::setVisible(visible);
 }

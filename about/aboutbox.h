@@ -5,7 +5,6 @@
 #include <QDialog>
 
 class QKeyEvent;
-class QShowEvent;
 
 // The About window: name, version, the joystick picture and the testing
 // instructions. Its controls, captions and wiring live in aboutbox.ui; the
@@ -17,13 +16,18 @@ class TAboutBox : public QDialog, public Ui::TAboutBox
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
+    // Centred on the screen, frame included, before it is first shown (not
+    // over the main window, as QDialog would place it).
+    void setVisible(bool visible) override;
+
 public slots:
     void OKButtonClick();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
+
+    bool m_centred = false;
 };

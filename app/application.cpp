@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -26,7 +27,8 @@ public:
 };
 
 // Hints disappear after the hide delay, whatever their length (Qt's own
-// time grows with the text).
+// time grows with the text). They are plain text: QToolTip takes a text
+// that looks like markup for rich text, so such a text goes to it escaped.
 class HintTimer : public QObject
 {
 public:
@@ -41,20 +43,28 @@ protected:
         if (widget->toolTip().isEmpty())
             return false;
         auto *help = static_cast<QHelpEvent *>(event);
-        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), HintHideDelayMs);
+        QString text = widget->toolTip();
+        if (Qt::mightBeRichText(text))
+            text = Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+        QToolTip::showText(help->globalPos(), text, widget, QRect(), HintHideDelayMs);
         return true;
     }
 };
 
 } // namespace
 
-void setUpApplication(QApplication &app)
+void setApplicationIdentity()
 {
     // The title captions the main window and the error reports. Only the
     // name is set: Qt would append a display name to every other window's
     // title ("About — Quivermark").
-    QApplication::setApplicationName(QStringLiteral("Quivermark"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quivermark"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+}
+
+void setUpApplication(QApplication &app)
+{
+    setApplicationIdentity();
     // Lets desktops match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quivermark.Quivermark"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));

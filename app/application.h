@@ -2,8 +2,12 @@
 
 class QApplication;
 
+// The program's name and version, for the window titles, the error reports
+// and --version. Needs no application object.
+void setApplicationIdentity();
+
 // Application-wide settings that the program and the widget tests share:
-// the title, the style, the hint timing and the icon.
+// the identity, the style, the hint timing and the icon.
 void setUpApplication(QApplication &app);
 
 // Hint timing: shown after the pointer rests this long, hidden after this.

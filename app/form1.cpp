@@ -8,9 +8,9 @@
 #include "samplingtick.h"
 #include "stripchart.h"
 
+#include "windowplacement.h"
+
 #include <QLayout>
-#include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +19,15 @@ TForm1::TForm1(JoystickService &service, DeviceTap *tap, QWidget *parent)
     : QMainWindow(parent), m_service(service), m_tap(tap)
 {
     setupUi(this);
+    // Lamps, traces, legend and the white chart are designed for a light
+    // face, so the window, its menus included, keeps the style's light
+    // standard palette whatever the desktop's theme; other windows follow
+    // the desktop. Set on every widget: the window's style sheet keeps a
+    // palette from passing down to the widgets it styles.
+    const QPalette light = style()->standardPalette();
+    setPalette(light);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setPalette(light);
     DeviceDetails1->setEnabled(m_tap != nullptr);
     // The window keeps the size of its menu and fixed-size client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -72,7 +81,7 @@ void TForm1::Timer1Timer()
     ErrorReport::guard([this] {
         const std::uint32_t id = JIDCB->currentText().toUInt();
         runSamplingTick(m_service, id,
-                        {Label2, &Lamps, ChartBmp.get(), Image1, Image2, &Trace});
+                        {Label2, &Lamps, ChartBmp.get(), Image1, Image2, &PovShown, &Trace});
     });
 }
 
@@ -110,13 +119,11 @@ void TForm1::About1Click()
     AboutForm->exec();
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void TForm1::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (const QScreen *screen = this->screen())
-        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    if (visible && !m_centred) {
+        m_centred = true;
+        WindowPlacement::centreOnScreen(*this);
+    }
+    QMainWindow::setVisible(visible);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Bitmap;
 class DetailsWindow;
@@ -37,6 +38,7 @@ public:
     ButtonLamps Lamps;
     std::unique_ptr<Bitmap> ChartBmp;
     TraceMemory Trace; // LastX, LastY, LastZ, LastR and PromptShown
+    std::optional<std::uint32_t> PovShown; // the direction Image2 shows
     TAboutBox *AboutForm = nullptr;
     DetailsWindow *DetailsForm = nullptr;
 
@@ -49,8 +51,8 @@ public slots:
     void Quit1Click();
     void About1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // Centred on the screen, frame included, before it is first shown.
+    void setVisible(bool visible) override;
 
 private:
     void FormCreate();

@@ -4,15 +4,15 @@
 // about 40 reports (200 events) to drain. Also the same pair back to back
 // (next to nothing pending) and against a device that sends nothing.
 //
-// The device is emulated by umockdev, so every read, poll and ioctl passes
-// through its preload library, and its replay now and then hands over a
-// torn event, which the service reports as a failed read ("failed" counts
-// the ticks that met one). Run under umockdev-wrapper:
+// The device is emulated (EmulatedEvdevNode), so every read and ioctl passes
+// through umockdev's preload library to the emulation; a tick that finds
+// the queue overflowed resynchronises, as against the kernel. Run under
+// umockdev-wrapper:
 //   umockdev-wrapper build/bench/bench_joystickquery
 #include <umockdev.h>
 
 #include "evdevjoystickservice.h"
-#include "fixturedevice.h"
+#include "emulatedevdevnode.h"
 #include "inputvalues.h"
 #include "joystickmapping.h"
 
@@ -24,36 +24,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace {
 
-constexpr int StreamSeconds = 40;
 EvdevJoystickService *g_service = nullptr;
 constexpr std::uint32_t Streaming = 0, Quiet = 1;
 
 // 1000 reports a second, each moving X, Y, twist and throttle.
-void writeStream(const std::string &path)
+EventScript::Report streamed(long n)
 {
-    std::ofstream out(path);
-    char line[64];
-    for (int ms = 1; ms <= StreamSeconds * 1000; ++ms) {
-        const int s = ms / 1000, us = (ms % 1000) * 1000;
-        auto ev = [&](int type, int code, int value) {
-            // No leading zeros in the microseconds: umockdev would read octal.
-            std::snprintf(line, sizeof line, "E: %d.%d %04x %04x %d\n", s, us, type, code, value);
-            out << line;
-        };
-        ev(EV_ABS, ABS_X, ms % 1024);
-        ev(EV_ABS, ABS_Y, 1023 - ms % 1024);
-        ev(EV_ABS, ABS_RZ, ms % 256);
-        ev(EV_ABS, ABS_THROTTLE, 255 - ms % 256);
-        ev(EV_SYN, SYN_REPORT, 0);
-    }
+    EventScript::Report r;
+    r.events = {{EV_ABS, ABS_X, int(n % 1024)},
+                {EV_ABS, ABS_Y, int(1023 - n % 1024)},
+                {EV_ABS, ABS_RZ, int(n % 256)},
+                {EV_ABS, ABS_THROTTLE, int(255 - n % 256)}};
+    return r;
 }
 
 bool queryPair(std::uint32_t id)
@@ -127,29 +115,6 @@ void BM_MappingOnly(benchmark::State &state)
 }
 BENCHMARK(BM_MappingOnly)->Unit(benchmark::kNanosecond);
 
-bool addDevice(UMockdevTestbed *testbed, const std::string &dir, int number, bool stream)
-{
-    FixtureDevice device;
-    std::string error;
-    if (!device.load(QUIVERMARK_FIXTURES "/flightstick.device", &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    const std::string base = dir + "/" + std::to_string(number);
-    const std::string node = FixtureDevice::devnode(number);
-    std::ofstream(base + ".ioctl") << device.ioctlText(number);
-    GError *gerror = nullptr;
-    bool ok = umockdev_testbed_add_from_string(testbed, device.umockdevText(number).c_str(), &gerror)
-              && umockdev_testbed_load_ioctl(testbed, node.c_str(), (base + ".ioctl").c_str(), &gerror);
-    if (ok && stream) {
-        writeStream(base + ".events");
-        ok = umockdev_testbed_load_evemu_events(testbed, node.c_str(), (base + ".events").c_str(), &gerror);
-    }
-    if (!ok)
-        std::fprintf(stderr, "umockdev: %s\n", gerror ? gerror->message : "failed");
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,25 +126,30 @@ int main(int argc, char **argv)
     }
     benchmark::Initialize(&argc, argv);
 
+    FixtureDevice stick;
+    std::string error;
+    if (!stick.load(QUIVERMARK_FIXTURES "/flightstick.device", &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     UMockdevTestbed *testbed = umockdev_testbed_new();
-    char dir[] = "/tmp/quivermark-bench-XXXXXX";
-    if (!mkdtemp(dir))
-        return 1;
     // Streaming device first (event3, ID 0), then the quiet one (ID 1).
-    if (!addDevice(testbed, dir, 3, true) || !addDevice(testbed, dir, 4, false))
+    auto streaming = std::make_unique<EmulatedEvdevNode>(testbed, stick, 3);
+    auto quiet = std::make_unique<EmulatedEvdevNode>(testbed, stick, 4);
+    if (!streaming->ok() || !quiet->ok()) {
+        std::fprintf(stderr, "%s\n", (streaming->ok() ? quiet : streaming)->error().c_str());
         return 1;
+    }
+    streaming->stream(1000, streamed);
     auto service = std::make_unique<EvdevJoystickService>();
     g_service = service.get();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // umockdev's replay thread blocks writing into a node nobody reads any
-    // more, and unref would wait for it: remove the files and leave.
-    g_autofree gchar *root = umockdev_testbed_get_root_dir(testbed);
     service.reset();
-    std::filesystem::remove_all(root);
-    std::filesystem::remove_all(dir);
-    std::fflush(nullptr);
-    std::_Exit(0);
+    streaming.reset();
+    quiet.reset();
+    g_object_unref(testbed);
+    return 0;
 }

@@ -21,10 +21,24 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-QRgb *scanLine(QImage *image, int y)
+// The image's rows for writing, looked up once per primitive: every call of
+// QImage::bits() checks whether the pixels must be detached first.
+class Rows
 {
-    return reinterpret_cast<QRgb *>(image->bits() + qsizetype(y) * image->bytesPerLine());
-}
+public:
+    explicit Rows(QImage *image) : m_bits(image->bits()), m_stride(image->bytesPerLine()) {}
+
+    QRgb *operator[](std::int64_t y) const { return reinterpret_cast<QRgb *>(m_bits + y * m_stride); }
+    void fill(std::int64_t y, std::int64_t x1, std::int64_t x2, QRgb colour) const
+    {
+        QRgb *row = (*this)[y];
+        std::fill(row + x1, row + x2, colour);
+    }
+
+private:
+    uchar *m_bits;
+    qsizetype m_stride;
+};
 
 bool isDrawable(const QImage *image)
 {
@@ -121,12 +135,6 @@ void Canvas::changed()
         OnChange();
 }
 
-void Canvas::fillSpan(int y, int x1, int x2, QRgb colour)
-{
-    QRgb *row = scanLine(m_image, y);
-    std::fill(row + x1, row + x2, colour);
-}
-
 void Canvas::MoveTo(int x, int y)
 {
     m_penPos = QPoint(x, y);
@@ -185,14 +193,15 @@ void Canvas::thinLine(QPoint from, QPoint to)
     std::int64_t offset = std::int64_t(start / twoSteps);
     std::int64_t remainder = std::int64_t(start % twoSteps);
     const QRgb colour = Pen.Color.rgb();
+    const Rows rows(m_image);
     for (std::int64_t i = first; i <= last; ++i) {
         const std::int64_t b = b0 + sb * offset;
         if (b >= 0 && b < bLimit) {
             const std::int64_t a = a0 + sa * i;
             if (xMajor)
-                scanLine(m_image, int(b))[a] = colour;
+                rows[b][a] = colour;
             else
-                scanLine(m_image, int(a))[b] = colour;
+                rows[a][b] = colour;
         }
         remainder += 2 * minor;
         if (remainder >= twoSteps) {
@@ -238,6 +247,7 @@ void Canvas::wideLine(QPoint from, QPoint to, int width)
     const std::int64_t top = std::max<std::int64_t>(0, std::min(y0, y0 + dy) - w);
     const std::int64_t bottom = std::min<std::int64_t>(imageHeight - 1, std::max(y0, y0 + dy) + w);
     const QRgb colour = Pen.Color.rgb();
+    const Rows rows(m_image);
     for (std::int64_t py = top; py <= bottom; ++py) {
         // The row's covered interval, first estimated in floating point...
         long double lo = -1e30L, hi = 1e30L;
@@ -270,7 +280,7 @@ void Canvas::wideLine(QPoint from, QPoint to, int width)
         while (right >= left && !covers(right, py))
             --right;
         if (left <= right)
-            fillSpan(int(py), int(left), int(right) + 1, colour);
+            rows.fill(py, left, right + 1, colour);
     }
 }
 
@@ -284,8 +294,9 @@ void Canvas::FillRect(const Rect &rect)
     const int bottom = std::min(rect.Bottom, m_image->height());
     if (left < right) {
         const QRgb colour = Brush.Color.rgb();
+        const Rows rows(m_image);
         for (int y = top; y < bottom; ++y)
-            fillSpan(y, left, right, colour);
+            rows.fill(y, left, right, colour);
     }
     changed();
 }
@@ -304,14 +315,15 @@ void Canvas::CopyRect(const Rect &destRect, const Canvas &source, const Rect &so
     const std::int64_t bottom = std::min<std::int64_t>({destRect.Bottom, m_image->height(), from->height() - shiftY});
     if (left < right && top < bottom) {
         const std::size_t bytes = std::size_t(right - left) * sizeof(QRgb);
+        const Rows rows(m_image);
+        // Read after writing access to this image: on the same image both
+        // must see the one detached buffer.
+        const uchar *sourceBits = from->constBits();
+        const qsizetype sourceStride = from->bytesPerLine();
         const auto copyRow = [&](std::int64_t y) {
-            QRgb *dest = scanLine(m_image, int(y)) + left;
-            // Read after writing access to this image: on the same image
-            // both must see the one detached buffer.
-            const QRgb *src = reinterpret_cast<const QRgb *>(
-                                  from->constBits() + qsizetype(y + shiftY) * from->bytesPerLine())
+            const QRgb *src = reinterpret_cast<const QRgb *>(sourceBits + (y + shiftY) * sourceStride)
                 + (left + shiftX);
-            std::memmove(dest, src, bytes);
+            std::memmove(rows[y] + left, src, bytes);
         };
         // Rows in the order that reads each source row before it is
         // overwritten; memmove takes care of overlap within a row.
@@ -343,6 +355,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     const std::int64_t imageWidth = m_image->width();
     const std::int64_t firstRow = std::max<std::int64_t>(top, 0);
     const std::int64_t lastRow = std::min<std::int64_t>(bottom, m_image->height()) - 1;
+    const Rows rows(m_image);
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
         const Span covered = ellipseRow(left, top, right, bottom, y);
         if (covered.left >= covered.right)
@@ -365,7 +378,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
             from = std::max<std::int64_t>(from, 0);
             to = std::min(to, imageWidth);
             if (from < to)
-                fillSpan(int(y), int(from), int(to), colour);
+                rows.fill(y, from, to, colour);
         };
         paint(covered.left, inner.left, outline);
         paint(inner.left, inner.right, inside);

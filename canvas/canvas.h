@@ -89,7 +89,6 @@ private:
     void changed();
     void thinLine(QPoint from, QPoint to);
     void wideLine(QPoint from, QPoint to, int width);
-    void fillSpan(int y, int x1, int x2, QRgb colour);
 
     QImage *m_image;
     QPoint m_penPos;

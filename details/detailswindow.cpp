@@ -96,9 +96,9 @@ void DetailsWindow::present(const DeviceReport &r)
         kinds << QString::fromStdString(kind);
     setText(nameValue, r.present ? plain(d.name) : QString());
     setText(nodeValue, plain(r.info.devnode));
-    setText(busValue, r.present ? ReportFormat::busName(d.bustype) : QString());
-    setText(idValue, r.present ? hex4(d.vendor) + QLatin1Char(':') + hex4(d.product) : QString());
-    setText(versionValue, r.present ? hex4(d.version) : QString());
+    setText(busValue, r.present ? QString::fromStdString(DeviceDescription::busName(d.id.bustype)) : QString());
+    setText(idValue, r.present ? hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product) : QString());
+    setText(versionValue, r.present ? hex4(d.id.version) : QString());
     setText(physValue, r.present ? orNone(d.phys) : QString());
     setText(uniqValue, r.present ? orNone(d.uniq) : QString());
     setText(driverValue, r.present ? orNone(r.info.driver) : QString());

@@ -3,7 +3,7 @@
 #include "axisstats.h"
 #include "buttonstats.h"
 #include "devicetap.h"
-#include "nodeproblem.h"
+#include "nodereport.h"
 #include "reportstats.h"
 
 #include <cstdint>
@@ -33,7 +33,7 @@ struct DeviceReport {
     std::vector<Axis> axes;     // every absolute axis, in code order
     std::vector<Button> buttons; // every key and button, in code order
     ReportStats::Figures reports;
-    std::vector<NodeProblem> unreadable;
+    std::vector<NodeReport> unreadable; // joystick nodes that cannot be opened
 
     // The kernel's name of an event code, or the code in hex.
     static std::string codeName(unsigned type, unsigned code);

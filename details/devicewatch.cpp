@@ -8,14 +8,6 @@
 
 #include <cerrno>
 
-namespace {
-
-// How often the list of unreadable joystick nodes is looked at again: it
-// scans udev, so not on every refresh.
-constexpr qint64 UnreadableRefreshMs = 3000;
-
-} // namespace
-
 DeviceWatch::DeviceWatch(DeviceTap &tap, QObject *parent) : QObject(parent), m_tap(tap)
 {
     m_host.start();
@@ -48,8 +40,6 @@ void DeviceWatch::setActive(bool active)
 void DeviceWatch::restart()
 {
     stop();
-    m_unreadable.clear();
-    m_unreadableAge.invalidate();
     if (!follow())
         emit deviceChanged();
 }
@@ -59,16 +49,12 @@ bool DeviceWatch::follow()
     if (!m_active)
         return false;
     const std::uint64_t serial = m_tap.serial(m_id);
-    if (serial == m_serial) {
-        if (!m_unreadableAge.isValid() || m_unreadableAge.elapsed() >= UnreadableRefreshMs)
-            refreshUnreadable();
+    if (serial == m_serial)
         return false;
-    }
     stop();
     m_serial = serial;
     if (serial != 0)
         start();
-    refreshUnreadable();
     emit deviceChanged();
     return true;
 }
@@ -105,7 +91,6 @@ void DeviceWatch::stop()
 
 void DeviceWatch::listen()
 {
-
     const int fd = m_tap.readableFd(m_id);
     if (fd < 0)
         return;
@@ -176,17 +161,13 @@ void DeviceWatch::reset()
     m_sinceReset = m_host.elapsed();
 }
 
-void DeviceWatch::refreshUnreadable()
-{
-    m_unreadable = m_tap.unreadableNodes();
-    m_unreadableAge.start();
-}
-
 DeviceReport DeviceWatch::report()
 {
     DeviceReport r;
     r.id = m_id;
-    r.unreadable = m_unreadable;
+    for (const NodeReport &node : m_tap.nodes())
+        if (node.verdict == NodeReport::Verdict::Unreadable)
+            r.unreadable.push_back(node);
     if (!m_stats)
         return r;
     r.present = true;

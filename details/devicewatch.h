@@ -66,7 +66,6 @@ private:
     void readAfterPause();
     // Reads the device; true when that brought events.
     bool read();
-    void refreshUnreadable();
 
     DeviceTap &m_tap;
     std::uint32_t m_id = 0;
@@ -78,8 +77,6 @@ private:
     DeviceClock m_clock;
     QElapsedTimer m_host;      // the host's steady clock
     qint64 m_sinceReset = 0;   // host time of the last reset, in ms
-    std::vector<NodeProblem> m_unreadable;
-    QElapsedTimer m_unreadableAge;
 
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_pause;

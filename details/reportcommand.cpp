@@ -6,16 +6,18 @@
 #include <QEventLoop>
 #include <QTimer>
 
-int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::FILE *out, std::FILE *err)
+#include <ostream>
+
+int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err)
 {
     DeviceWatch watch(tap);
     watch.setId(id);
     watch.setActive(true);
     if (!watch.present()) {
-        std::fprintf(err, "quivermark: ID %u holds no readable joystick.\n", id);
-        const std::vector<NodeProblem> problems = watch.report().unreadable;
-        if (!problems.empty())
-            std::fputs(ReportFormat::notReadable(problems).toUtf8().constData(), err);
+        err << "quivermark: ID " << id << " holds no readable joystick.\n";
+        const DeviceReport none = watch.report();
+        if (!none.unreadable.empty())
+            err << ReportFormat::notReadable(none.unreadable).toStdString();
         return 1;
     }
 
@@ -36,14 +38,14 @@ int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::
 
     watch.follow();
     if (!watch.present()) {
-        std::fprintf(err, "quivermark: the joystick at ID %u left while it was read.\n", id);
+        err << "quivermark: the joystick at ID " << id << " left while it was read.\n";
         return 1;
     }
     const DeviceReport report = watch.report();
     if (json)
-        std::fputs(ReportFormat::json(report).constData(), out);
+        out << ReportFormat::json(report).toStdString();
     else
-        std::fputs(ReportFormat::text(report).toUtf8().constData(), out);
-    std::fflush(out);
+        out << ReportFormat::text(report).toStdString();
+    out.flush();
     return 0;
 }

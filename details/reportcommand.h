@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <iosfwd>
 
 class DeviceTap;
 
@@ -11,4 +11,4 @@ class DeviceTap;
 //
 // Returns the exit status: 0 when the device was read, 1 when the ID holds
 // no readable device or it left while being read (with a message on err).
-int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::FILE *out, std::FILE *err);
+int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err);

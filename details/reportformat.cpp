@@ -1,6 +1,7 @@
 #include "reportformat.h"
 
 #include "devicereport.h"
+#include "devicetext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,44 +73,22 @@ QJsonValue micros(const std::optional<Micros> &us)
     return us ? QJsonValue(qint64(*us)) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonArray problemsJson(const std::vector<NodeProblem> &problems)
+QJsonArray unreadableJson(const std::vector<NodeReport> &nodes)
 {
     QJsonArray list;
-    for (const NodeProblem &p : problems)
-        list.append(QJsonObject{{"node", QString::fromStdString(p.devnode)},
-                                {"name", QString::fromUtf8(p.name.c_str())},
-                                {"reason", QString::fromUtf8(p.reason.c_str())},
-                                {"fix", QString::fromUtf8(p.fix.c_str())}});
+    for (const NodeReport &node : nodes)
+        list.append(QJsonObject{{"node", plain(node.devnode)},
+                                {"name", plain(node.name)},
+                                {"reason", QString::fromStdString(node.reason())},
+                                {"fix", QString::fromStdString(node.fix())}});
     return list;
 }
 
 } // namespace
 
-QString busName(unsigned bustype)
-{
-    switch (bustype) {
-    case BUS_USB: return QStringLiteral("USB");
-    case BUS_BLUETOOTH: return QStringLiteral("Bluetooth");
-    case BUS_VIRTUAL: return QStringLiteral("virtual");
-    case BUS_I2C: return QStringLiteral("I2C");
-    case BUS_HOST: return QStringLiteral("host");
-    case BUS_GAMEPORT: return QStringLiteral("game port");
-    case BUS_PCI: return QStringLiteral("PCI");
-    case BUS_RS232: return QStringLiteral("serial");
-    case BUS_PARPORT: return QStringLiteral("parallel port");
-    case BUS_I8042: return QStringLiteral("i8042");
-    case BUS_SPI: return QStringLiteral("SPI");
-    default: return QStringLiteral("0x%1").arg(bustype, 2, 16, QLatin1Char('0'));
-    }
-}
-
 QString plain(const std::string &deviceString)
 {
-    QString s = QString::fromUtf8(deviceString.data(), qsizetype(deviceString.size()));
-    for (QChar &c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QChar::ReplacementCharacter;
-    return s;
+    return QString::fromStdString(DeviceText::printable(deviceString));
 }
 
 QString text(const DeviceReport &r)
@@ -126,9 +105,9 @@ QString text(const DeviceReport &r)
         out += fields({
             {QStringLiteral("Name"), plain(d.name)},
             {QStringLiteral("Event node"), plain(r.info.devnode)},
-            {QStringLiteral("Bus"), busName(d.bustype)},
-            {QStringLiteral("Vendor:product"), hex4(d.vendor) + QLatin1Char(':') + hex4(d.product)},
-            {QStringLiteral("Version"), hex4(d.version)},
+            {QStringLiteral("Bus"), QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
+            {QStringLiteral("Vendor:product"), hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product)},
+            {QStringLiteral("Version"), hex4(d.id.version)},
             {QStringLiteral("Phys"), orNone(d.phys)},
             {QStringLiteral("Uniq"), orNone(d.uniq)},
             {QStringLiteral("Driver"), orNone(r.info.driver)},
@@ -184,16 +163,18 @@ QString text(const DeviceReport &r)
     return out;
 }
 
-QString notReadable(const std::vector<NodeProblem> &problems)
+QString notReadable(const std::vector<NodeReport> &nodes)
 {
-    if (problems.empty())
+    if (nodes.empty())
         return QStringLiteral("Not readable: none\n");
     QString out = QStringLiteral("Not readable:\n");
-    for (const NodeProblem &p : problems) {
-        out += QStringLiteral("%1%2: %3\n  Fix: %4\n")
-                   .arg(plain(p.devnode),
-                        p.name.empty() ? QString() : QStringLiteral(" (") + plain(p.name) + QLatin1Char(')'),
-                        plain(p.reason), plain(p.fix));
+    for (const NodeReport &node : nodes) {
+        out += QStringLiteral("%1%2: %3\n")
+                   .arg(plain(node.devnode),
+                        node.name.empty() ? QString() : QStringLiteral(" (") + plain(node.name) + QLatin1Char(')'),
+                        QString::fromStdString(node.reason()));
+        if (!node.fix().empty())
+            out += QStringLiteral("  Fix: %1\n").arg(QString::fromStdString(node.fix()));
     }
     return out;
 }
@@ -213,10 +194,10 @@ QByteArray json(const DeviceReport &r)
         o["device"] = QJsonObject{
             {"name", plain(d.name)},
             {"node", plain(r.info.devnode)},
-            {"bus", busName(d.bustype)},
-            {"vendor", hex4(d.vendor)},
-            {"product", hex4(d.product)},
-            {"version", hex4(d.version)},
+            {"bus", QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
+            {"vendor", hex4(d.id.vendor)},
+            {"product", hex4(d.id.product)},
+            {"version", hex4(d.id.version)},
             {"phys", plain(d.phys)},
             {"uniq", plain(d.uniq)},
             {"driver", plain(r.info.driver)},
@@ -262,7 +243,7 @@ QByteArray json(const DeviceReport &r)
             });
         o["buttons"] = buttons;
     }
-    o["not_readable"] = problemsJson(r.unreadable);
+    o["not_readable"] = unreadableJson(r.unreadable);
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct DeviceReport;
-struct NodeProblem;
+struct NodeReport;
 
 // The details as text for people (Copy and --report) and as one JSON
 // object (--report --json; the README lists its fields). Device-supplied
@@ -16,11 +16,9 @@ namespace ReportFormat {
 
 QString text(const DeviceReport &report);
 // The "Not readable" part of the text on its own.
-QString notReadable(const std::vector<NodeProblem> &problems);
+QString notReadable(const std::vector<NodeReport> &nodes);
 QByteArray json(const DeviceReport &report);
 
-// The bus of an input id (BUS_USB ...) by name, or its number in hex.
-QString busName(unsigned bustype);
 // A device-supplied string, fit for one line of text.
 QString plain(const std::string &deviceString);
 

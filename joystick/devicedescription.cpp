@@ -3,6 +3,29 @@
 #include <linux/input.h>
 
 #include <algorithm>
+#include <cstdio>
+
+std::string DeviceDescription::busName(unsigned bustype)
+{
+    switch (bustype) {
+    case BUS_PCI: return "pci";
+    case BUS_USB: return "usb";
+    case BUS_HIL: return "hil";
+    case BUS_BLUETOOTH: return "bluetooth";
+    case BUS_VIRTUAL: return "virtual";
+    case BUS_ISA: return "isa";
+    case BUS_I8042: return "i8042";
+    case BUS_RS232: return "rs232";
+    case BUS_GAMEPORT: return "gameport";
+    case BUS_PARPORT: return "parport";
+    case BUS_I2C: return "i2c";
+    case BUS_HOST: return "host";
+    case BUS_SPI: return "spi";
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "bus 0x%02x", bustype);
+    return text;
+}
 
 const DeviceDescription::Axis *DeviceDescription::axis(unsigned code) const
 {

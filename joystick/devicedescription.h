@@ -8,18 +8,26 @@
 // joystick and how its controls map onto the joystick records. Filled from
 // the evdev node by EvdevDevice, or written out by hand in the tests.
 struct DeviceDescription {
+    // An absolute axis as the device declares it (struct input_absinfo).
     struct Axis {
         unsigned code; // ABS_*
         int minimum;
         int maximum;
-        int fuzz = 0;       // changes this small are filtered out by the kernel
-        int flat = 0;       // the dead zone around the centre
-        int resolution = 0; // units per mm (or per radian), 0 when not given
+        int fuzz = 0;       // noise the kernel filters out
+        int flat = 0;       // dead zone around the centre
+        int resolution = 0; // units per millimetre (per radian for rotations), 0 if unknown
     };
+    // struct input_id: the bus (BUS_*) and the device's vendor, product and
+    // version numbers.
+    struct Id {
+        std::uint16_t bustype = 0, vendor = 0, product = 0, version = 0;
+    };
+    // A bus by the kernel's name for it ("usb", "bluetooth", ...), or
+    // "bus 0x1f" for one without a name.
+    static std::string busName(unsigned bustype);
 
     std::string name;
-    // The input id: bus (BUS_*), vendor, product and version.
-    std::uint16_t bustype = 0, vendor = 0, product = 0, version = 0;
+    Id id;
     std::string phys; // physical path ("usb-0000:00:14.0-2/input0"), may be empty
     std::string uniq; // serial or MAC, may be empty
     std::vector<Axis> axes;         // every absolute axis the node has

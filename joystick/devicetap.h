@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicedescription.h"
-#include "nodeproblem.h"
+#include "nodereport.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +49,7 @@ public:
     // read, or -1.
     virtual int readableFd(std::uint32_t id) = 0;
 
-    // Joystick nodes that exist but cannot be opened, with the reason.
-    virtual std::vector<NodeProblem> unreadableNodes() = 0;
+    // Every event node considered, with the ID it holds or why it holds
+    // none (the same facts as --list).
+    virtual std::vector<NodeReport> nodes() const = 0;
 };

@@ -41,6 +41,14 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     return 0;
 }
 
+std::unique_ptr<EvdevDevice> EvdevDevice::adopt(libevdev *dev)
+{
+    std::unique_ptr<EvdevDevice> adopted(new EvdevDevice(std::string(), -1));
+    adopted->m_dev.reset(dev);
+    adopted->describe();
+    return adopted;
+}
+
 void EvdevDevice::describe()
 {
     libevdev *dev = m_dev.get();
@@ -50,15 +58,13 @@ void EvdevDevice::describe()
     d.name = text(libevdev_get_name(dev));
     d.phys = text(libevdev_get_phys(dev));
     d.uniq = text(libevdev_get_uniq(dev));
-    d.bustype = static_cast<std::uint16_t>(libevdev_get_id_bustype(dev));
-    d.vendor = static_cast<std::uint16_t>(libevdev_get_id_vendor(dev));
-    d.product = static_cast<std::uint16_t>(libevdev_get_id_product(dev));
-    d.version = static_cast<std::uint16_t>(libevdev_get_id_version(dev));
+    d.id.bustype = static_cast<std::uint16_t>(libevdev_get_id_bustype(dev));
+    d.id.vendor = static_cast<std::uint16_t>(libevdev_get_id_vendor(dev));
+    d.id.product = static_cast<std::uint16_t>(libevdev_get_id_product(dev));
+    d.id.version = static_cast<std::uint16_t>(libevdev_get_id_version(dev));
     for (unsigned code = 0; code <= ABS_MAX; ++code) {
-        if (!libevdev_has_event_code(dev, EV_ABS, code))
-            continue;
-        const input_absinfo *abs = libevdev_get_abs_info(dev, code);
-        d.axes.push_back({code, abs->minimum, abs->maximum, abs->fuzz, abs->flat, abs->resolution});
+        if (const input_absinfo *abs = libevdev_get_abs_info(dev, code))
+            d.axes.push_back({code, abs->minimum, abs->maximum, abs->fuzz, abs->flat, abs->resolution});
     }
     for (unsigned code = 0; code <= KEY_MAX; ++code)
         if (libevdev_has_event_code(dev, EV_KEY, code))

@@ -24,6 +24,11 @@ public:
     // Opens path into *device. Returns 0 or a negative errno (-EACCES when
     // the user may not read the node, -ENOENT when it has gone).
     static int open(const std::string &path, std::unique_ptr<EvdevDevice> *device);
+    // Takes over a device built in memory (libevdev_new() and its setters):
+    // described and read like an opened node, but with no node behind it,
+    // so drain() fails with -EBADF. The fuzz targets drive the mapping
+    // through this without a kernel.
+    static std::unique_ptr<EvdevDevice> adopt(libevdev *dev);
 
     const std::string &path() const { return m_path; }
     const DeviceDescription &description() const { return m_description; }

@@ -60,6 +60,16 @@ std::string EvdevJoystickService::devnode(std::uint32_t id) const
     return m_slots[id].device->path();
 }
 
+const EvdevDevice *EvdevJoystickService::device(std::uint32_t id) const
+{
+    return id < MaxDevices ? m_slots[id].device.get() : nullptr;
+}
+
+const JoystickMapping *EvdevJoystickService::mapping(std::uint32_t id) const
+{
+    return id < MaxDevices && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
+}
+
 std::uint64_t EvdevJoystickService::serial(std::uint32_t id)
 {
     if (id >= MaxDevices)
@@ -117,21 +127,6 @@ int EvdevJoystickService::readableFd(std::uint32_t id)
     return m_slots[id].device->fd();
 }
 
-std::vector<NodeProblem> EvdevJoystickService::unreadableNodes()
-{
-    std::vector<NodeProblem> problems;
-    for (const JoystickDiscovery::Candidate &node : m_discovery->scan()) {
-        // Only nodes udev calls joysticks: any other node that cannot be
-        // opened may be anything.
-        if (!node.confirmed || slotOf(node.devnode))
-            continue;
-        std::unique_ptr<EvdevDevice> device;
-        if (const int rc = EvdevDevice::open(node.devnode, &device); rc < 0)
-            problems.push_back(NodeProblem::diagnose(node.devnode, m_discovery->facts(node.devnode).name, rc));
-    }
-    return problems;
-}
-
 void EvdevJoystickService::refresh(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {
@@ -152,38 +147,78 @@ void EvdevJoystickService::rescan()
     const std::vector<JoystickDiscovery::Candidate> nodes = m_discovery->scan();
     // Nodes that are no longer there have left, whether or not anyone
     // noticed.
+    auto present = [&](const std::string &devnode) {
+        return std::any_of(nodes.begin(), nodes.end(), [&](const auto &node) { return node.devnode == devnode; });
+    };
     for (Slot &slot : m_slots) {
-        if (!slot.device)
-            continue;
-        const bool present = std::any_of(nodes.begin(), nodes.end(), [&](const auto &node) {
-            return node.devnode == slot.device->path();
-        });
-        if (!present)
+        if (slot.device && !present(slot.device->path()))
             release(slot);
     }
+    std::vector<std::string> gone;
+    for (const NodeReport &report : m_nodes)
+        if (!present(report.devnode))
+            gone.push_back(report.devnode);
+    for (const std::string &devnode : gone)
+        forget(devnode);
     for (const JoystickDiscovery::Candidate &node : nodes)
         add(node);
 }
 
 void EvdevJoystickService::add(const JoystickDiscovery::Candidate &node)
 {
-    if (slotOf(node.devnode))
+    using Kind = JoystickDiscovery::Candidate::Kind;
+    using Verdict = NodeReport::Verdict;
+    NodeReport &report = reportOf(node);
+    if (slotOf(node.devnode)) {
+        report.verdict = Verdict::Joystick;
         return;
+    }
+    // Keyboards, mice and the like are never opened.
+    if (node.kind == Kind::NotJoystick) {
+        report.verdict = Verdict::NotJoystick;
+        return;
+    }
     Slot *free = nullptr;
     for (Slot &slot : m_slots) {
         if (!slot.device && !free)
             free = &slot;
     }
     // All 16 IDs taken: the device stays unlisted.
-    if (!free)
+    if (!free && node.kind == Kind::Joystick) {
+        report.verdict = Verdict::NoFreeId;
         return;
+    }
     std::unique_ptr<EvdevDevice> device;
-    // A node the user may not read counts as absent.
-    if (EvdevDevice::open(node.devnode, &device) < 0)
+    if (const int rc = EvdevDevice::open(node.devnode, &device); rc < 0) {
+        // Gone between being listed and being opened: nothing to tell.
+        if (rc == -ENOENT || rc == -ENODEV) {
+            forget(node.devnode);
+            return;
+        }
+        // A node the user may not read counts as absent, and the user is
+        // told why.
+        report.verdict = Verdict::Unreadable;
+        report.error = -rc;
+        tellUnreadable();
         return;
+    }
     const DeviceDescription &description = device->description();
-    if (!node.confirmed && !description.looksLikeJoystick())
+    if (report.name.empty())
+        report.name = description.name;
+    if (!report.idKnown) {
+        report.idKnown = true;
+        report.bustype = description.id.bustype;
+        report.vendor = description.id.vendor;
+        report.product = description.id.product;
+    }
+    if (node.kind == Kind::Unknown && !description.looksLikeJoystick()) {
+        report.verdict = Verdict::NotJoystick;
         return;
+    }
+    if (!free) {
+        report.verdict = Verdict::NoFreeId;
+        return;
+    }
     const Identity identity{description.name, description.phys, description.uniq};
     for (Slot &slot : m_slots) {
         if (!slot.device && slot.last && slot.last->sameDevice(identity)) {
@@ -196,12 +231,14 @@ void EvdevJoystickService::add(const JoystickDiscovery::Candidate &node)
     free->last = identity;
     free->readError = 0;
     free->serial = ++m_lastSerial;
+    report.verdict = Verdict::Joystick;
 }
 
 void EvdevJoystickService::remove(const std::string &devnode)
 {
     if (Slot *slot = slotOf(devnode))
         release(*slot);
+    forget(devnode);
 }
 
 void EvdevJoystickService::release(Slot &slot)
@@ -209,6 +246,65 @@ void EvdevJoystickService::release(Slot &slot)
     slot.device.reset();
     slot.mapping.reset();
     slot.readError = 0;
+}
+
+NodeReport &EvdevJoystickService::reportOf(const JoystickDiscovery::Candidate &node)
+{
+    auto it = std::find_if(m_nodes.begin(), m_nodes.end(),
+                           [&](const NodeReport &report) { return report.devnode == node.devnode; });
+    if (it == m_nodes.end()) {
+        const int number = JoystickDiscovery::eventNumber(node.devnode);
+        it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const NodeReport &report) {
+            return JoystickDiscovery::eventNumber(report.devnode) > number;
+        });
+        it = m_nodes.insert(it, NodeReport{});
+        it->devnode = node.devnode;
+    }
+    NodeReport &report = *it;
+    report.udevJoystick = node.kind == JoystickDiscovery::Candidate::Kind::Joystick;
+    if (!node.name.empty())
+        report.name = node.name;
+    if (node.idKnown) {
+        report.idKnown = true;
+        report.bustype = node.bustype;
+        report.vendor = node.vendor;
+        report.product = node.product;
+    }
+    report.error = 0;
+    return report;
+}
+
+void EvdevJoystickService::forget(const std::string &devnode)
+{
+    std::erase_if(m_nodes, [&](const NodeReport &report) { return report.devnode == devnode; });
+    m_told.erase(devnode);
+}
+
+void EvdevJoystickService::tellUnreadable()
+{
+    if (!m_onUnreadable)
+        return;
+    for (const NodeReport &report : m_nodes) {
+        if (report.verdict == NodeReport::Verdict::Unreadable && m_told.insert(report.devnode).second)
+            m_onUnreadable(report);
+    }
+}
+
+std::vector<NodeReport> EvdevJoystickService::nodes() const
+{
+    std::vector<NodeReport> reports = m_nodes;
+    for (NodeReport &report : reports) {
+        for (std::uint32_t id = 0; id < MaxDevices; ++id)
+            if (m_slots[id].device && m_slots[id].device->path() == report.devnode)
+                report.id = static_cast<int>(id);
+    }
+    return reports;
+}
+
+void EvdevJoystickService::setUnreadableHandler(UnreadableHandler handler)
+{
+    m_onUnreadable = std::move(handler);
+    tellUnreadable();
 }
 
 EvdevJoystickService::Slot *EvdevJoystickService::slotOf(const std::string &devnode)
@@ -226,6 +322,7 @@ EvdevJoystickService::Slot *EvdevJoystickService::live(std::uint32_t id)
         return nullptr;
     const int rc = slot.device->drain();
     if (rc == -ENODEV) {
+        forget(slot.device->path());
         release(slot);
         return nullptr;
     }

@@ -4,12 +4,16 @@
 #include "joystickdiscovery.h"
 #include "joystickmapping.h"
 #include "joystickservice.h"
+#include "nodereport.h"
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 class EvdevDevice;
 
@@ -24,6 +28,9 @@ class EvdevDevice;
 // query, so a query with nothing new neither scans nor opens anything.
 // Without udev the directory is rescanned, at most once a second and only
 // while a query asks for an empty ID.
+//
+// Every event node met is kept with the service's verdict on it (nodes()),
+// so that the user can be told why a joystick has no ID.
 //
 // As a DeviceTap it also hands out each device's description and events
 // for the details; that changes nothing the records show.
@@ -43,6 +50,22 @@ public:
 
     // The event node behind an ID, or an empty string.
     std::string devnode(std::uint32_t id) const;
+    // The device behind an ID, with its own description (ranges, fuzz, flat,
+    // resolution, bus and ids) and raw values as of the last query, and how
+    // it maps onto the records; nullptr when the ID is empty. Valid until
+    // the next query.
+    const EvdevDevice *device(std::uint32_t id) const;
+    const JoystickMapping *mapping(std::uint32_t id) const;
+
+    // Every event node considered that is still there, in the order of
+    // their event numbers: the ID each holds, or why it holds none.
+    std::vector<NodeReport> nodes() const override;
+
+    // Called once for each node that cannot be read, as soon as it is met
+    // (at once for those met before the handler was set). A node that
+    // leaves and comes back is told again.
+    using UnreadableHandler = std::function<void(const NodeReport &)>;
+    void setUnreadableHandler(UnreadableHandler handler);
 
     std::uint64_t serial(std::uint32_t id) override;
     bool describe(std::uint32_t id, Info *info) override;
@@ -51,7 +74,6 @@ public:
     void unwatch(EventObserver *observer) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
-    std::vector<NodeProblem> unreadableNodes() override;
 
 private:
     struct Identity {
@@ -74,6 +96,10 @@ private:
     void remove(const std::string &devnode);
     void release(Slot &slot);
     Slot *slotOf(const std::string &devnode);
+    // The node's report, made when new, its udev facts brought up to date.
+    NodeReport &reportOf(const JoystickDiscovery::Candidate &node);
+    void forget(const std::string &devnode);
+    void tellUnreadable();
     // The slot for id after draining its device, or nullptr when empty or
     // the device has gone.
     Slot *live(std::uint32_t id);
@@ -82,4 +108,7 @@ private:
     std::array<Slot, MaxDevices> m_slots;
     std::optional<Clock::time_point> m_lastScan;
     std::uint64_t m_lastSerial = 0;
+    std::vector<NodeReport> m_nodes; // in the order of their event numbers
+    std::set<std::string> m_told;     // unreadable nodes already told of
+    UnreadableHandler m_onUnreadable;
 };

@@ -3,6 +3,7 @@
 #include <libudev.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <poll.h>
@@ -29,6 +30,31 @@ bool isJoystick(udev_device *device)
 {
     const char *value = udev_device_get_property_value(device, "ID_INPUT_JOYSTICK");
     return value && std::strcmp(value, "1") == 0;
+}
+
+// An event node as udev sees it, with the name and ids of the input device
+// it belongs to (read from sysfs; nothing is opened).
+JoystickDiscovery::Candidate candidateOf(udev_device *device, const char *devnode)
+{
+    using Kind = JoystickDiscovery::Candidate::Kind;
+    JoystickDiscovery::Candidate node;
+    node.devnode = devnode;
+    node.kind = !classified(device) ? Kind::Unknown : isJoystick(device) ? Kind::Joystick : Kind::NotJoystick;
+    udev_device *input = udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
+    if (!input)
+        return node;
+    if (const char *name = udev_device_get_sysattr_value(input, "name"))
+        node.name = name;
+    // PRODUCT=bustype/vendor/product/version, in hex.
+    unsigned bus, vendor, product;
+    if (const char *id = udev_device_get_property_value(input, "PRODUCT");
+        id && std::sscanf(id, "%x/%x/%x", &bus, &vendor, &product) == 3) {
+        node.idKnown = true;
+        node.bustype = static_cast<std::uint16_t>(bus);
+        node.vendor = static_cast<std::uint16_t>(vendor);
+        node.product = static_cast<std::uint16_t>(product);
+    }
+    return node;
 }
 
 void sortByEventNumber(std::vector<JoystickDiscovery::Candidate> &nodes)
@@ -115,14 +141,10 @@ std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scanUdev(bool *answ
         const char *devnode = udev_device_get_devnode(device.get());
         if (!isEventNode(devnode))
             continue;
-        if (!classified(device.get())) {
-            // Not (yet) processed by udev: judge it by its capabilities.
-            nodes.push_back({devnode, false});
-            continue;
-        }
-        *answered = true;
-        if (isJoystick(device.get()))
-            nodes.push_back({devnode, true});
+        // Nodes not (yet) processed by udev are judged by their capabilities.
+        if (classified(device.get()))
+            *answered = true;
+        nodes.push_back(candidateOf(device.get(), devnode));
     }
     return nodes;
 }
@@ -137,7 +159,7 @@ std::vector<JoystickDiscovery::Candidate> JoystickDiscovery::scanDirectory() con
     while (const dirent *entry = readdir(dir)) {
         const std::string path = m_devDir + "/" + entry->d_name;
         if (eventNumber(path) >= 0)
-            nodes.push_back({path, false});
+            nodes.push_back(Candidate{.devnode = path});
     }
     closedir(dir);
     return nodes;
@@ -172,9 +194,6 @@ JoystickDiscovery::NodeFacts JoystickDiscovery::facts(const std::string &devnode
             c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c == '_' ? ' ' : c;
         facts.kinds.push_back(kind);
     }
-    if (udev_device *input = udev_device_get_parent_with_subsystem_devtype(device.get(), "input", nullptr))
-        if (const char *name = udev_device_get_sysattr_value(input, "name"))
-            facts.name = name;
     // The event node and its input device have no driver; the first
     // device above them that has one (usbhid, xpad, hid-sony) drives it.
     // Parents belong to their child and are not unreferenced.
@@ -202,13 +221,9 @@ std::vector<JoystickDiscovery::Change> JoystickDiscovery::poll()
         if (!isEventNode(devnode) || !action)
             continue;
         if (std::strcmp(action, "remove") == 0)
-            changes.push_back({Change::Removed, {devnode, false}});
-        else if (std::strcmp(action, "add") == 0 || std::strcmp(action, "change") == 0) {
-            if (isJoystick(device.get()))
-                changes.push_back({Change::Added, {devnode, true}});
-            else if (!classified(device.get()))
-                changes.push_back({Change::Added, {devnode, false}});
-        }
+            changes.push_back({Change::Removed, Candidate{.devnode = devnode}});
+        else if (std::strcmp(action, "add") == 0 || std::strcmp(action, "change") == 0)
+            changes.push_back({Change::Added, candidateOf(device.get(), devnode)});
     }
     return changes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,19 +8,31 @@
 struct udev;
 struct udev_monitor;
 
-// Finds joystick event nodes and notices them come and go.
+// Finds input event nodes, says which are joysticks, and notices them come
+// and go.
 //
 // udev decides what is a joystick (ID_INPUT_JOYSTICK=1). When udev has no
 // answer (no udev at all, or no classified input node, as in containers
-// without a udev daemon), every /dev/input/event* node becomes a candidate
-// that the caller must check by its capabilities before reading from it.
+// without a udev daemon), every /dev/input/event* node is a candidate that
+// the caller must check by its capabilities before reading from it. Nodes
+// udev calls something else are reported too, so that a listing can say
+// what was passed over; they are never to be opened.
 class JoystickDiscovery
 {
 public:
     struct Candidate {
-        std::string devnode;
-        // udev classified it as a joystick; otherwise check its capabilities.
-        bool confirmed = false;
+        enum class Kind {
+            Joystick,    // udev says it is one
+            NotJoystick, // udev says it is something else
+            Unknown,     // udev does not say: check its capabilities
+        };
+        std::string devnode{};
+        Kind kind = Kind::Unknown;
+        // What udev knows of the device without opening it (the input
+        // device's name and PRODUCT); empty / false without udev.
+        std::string name{};
+        bool idKnown = false;
+        std::uint16_t bustype = 0, vendor = 0, product = 0;
     };
     struct Change {
         enum Kind { Added, Removed } kind;
@@ -33,7 +46,7 @@ public:
     explicit JoystickDiscovery(Udev udev = Udev::Use, std::string devDir = "/dev/input");
     ~JoystickDiscovery();
 
-    // Candidates present now, in the order of their event numbers. Decides
+    // Event nodes present now, in the order of their event numbers. Decides
     // afresh whether udev answers.
     std::vector<Candidate> scan();
 
@@ -47,12 +60,10 @@ public:
     // The number at the end of an event node's name, or -1.
     static int eventNumber(const std::string &devnode);
 
-    // What udev says about a node, readable also when the node is not:
-    // the device's name, the kinds udev classified it as ("joystick" for
-    // ID_INPUT_JOYSTICK=1, ...) and the driver of the device it belongs
-    // to. Empty when udev does not know the node.
+    // What else udev says about a node: the kinds it classified it as
+    // ("joystick" for ID_INPUT_JOYSTICK=1, ...) and the driver of the
+    // device it belongs to. Empty when udev does not know the node.
     struct NodeFacts {
-        std::string name;
         std::vector<std::string> kinds;
         std::string driver;
     };

@@ -46,10 +46,7 @@ JoystickMapping::JoystickMapping(const DeviceDescription &device)
 
     copyName(device.name, m_caps.szPname);
     m_caps.wXmin = m_caps.wYmin = m_caps.wZmin = m_caps.wRmin = 0;
-    m_caps.wXmax = m_x.span;
-    m_caps.wYmax = m_y.span;
-    m_caps.wZmax = m_z.span;
-    m_caps.wRmax = m_r.span;
+    m_caps.wXmax = m_caps.wYmax = m_caps.wZmax = m_caps.wRmax = FullScale;
     m_caps.wNumButtons = static_cast<std::uint32_t>(m_buttons.size());
     m_caps.wNumAxes = m_r.present ? 4 : m_z.present ? 3 : 2;
 }
@@ -59,22 +56,36 @@ JoystickMapping::AxisSource JoystickMapping::axisFrom(const DeviceDescription &d
 {
     for (unsigned code : codes) {
         const DeviceDescription::Axis *axis = device.axis(code);
-        if (!isPresent(axis))
-            continue;
-        // Computed in 64 bits: a full signed 32-bit range spans 2^32 - 1.
-        const auto span = static_cast<std::uint32_t>(std::int64_t(axis->maximum) - axis->minimum);
-        return {true, code, axis->minimum, span};
+        if (isPresent(axis))
+            return {true, *axis};
     }
     return {};
+}
+
+const DeviceDescription::Axis *JoystickMapping::source(RecordAxis axis) const
+{
+    const AxisSource *sources[] = {&m_x, &m_y, &m_z, &m_r};
+    const AxisSource *chosen = sources[static_cast<int>(axis)];
+    return chosen->present ? &chosen->axis : nullptr;
+}
+
+std::uint32_t JoystickMapping::scale(int value, const DeviceDescription::Axis &axis)
+{
+    // A full signed 32-bit range spans 2^32 - 1; times 2 * 65535 that still
+    // fits 49 bits.
+    const auto span = static_cast<std::uint64_t>(std::int64_t(axis.maximum) - axis.minimum);
+    // Devices do report values outside the range they declare.
+    const auto offset = static_cast<std::uint64_t>(
+        std::int64_t(std::clamp(value, axis.minimum, axis.maximum)) - axis.minimum);
+    // round(offset * FullScale / span), halves up: floor((2 * offset * FullScale + span) / (2 * span)).
+    return static_cast<std::uint32_t>((2 * offset * FullScale + span) / (2 * span));
 }
 
 std::uint32_t JoystickMapping::reading(const AxisSource &axis, const InputValues &state)
 {
     if (!axis.present)
-        return 32767;
-    // Devices do report values outside the range they declare.
-    const std::int64_t offset = std::int64_t(state.absValue(axis.code)) - axis.minimum;
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(offset, 0, axis.span));
+        return AbsentReading;
+    return scale(state.absValue(axis.axis.code), axis.axis);
 }
 
 std::uint32_t JoystickMapping::pov(const InputValues &state) const

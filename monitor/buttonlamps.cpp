@@ -24,10 +24,10 @@ void ButtonLamps::hideAll()
 void ButtonLamps::faceAll()
 {
     for (Lamp *lamp : m_lamps)
-        lamp->setBrushColor(Colours::buttonFace());
+        lamp->setBrushColor(Colours::buttonFace(*lamp));
 }
 
-void ButtonLamps::update(std::uint32_t numButtons, std::uint32_t buttons)
+void ButtonLamps::showButtons(std::uint32_t numButtons, std::uint32_t buttons)
 {
     for (int i = 1; i <= Count; ++i) {
         Lamp *lamp = (*this)[i];

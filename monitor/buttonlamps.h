@@ -22,7 +22,7 @@ public:
     // Paints every lamp in the face colour, keeping its visibility.
     void faceAll();
     // Shows lamps 1..numButtons lit (lime) or unlit (green), hides the rest.
-    void update(std::uint32_t numButtons, std::uint32_t buttons);
+    void showButtons(std::uint32_t numButtons, std::uint32_t buttons);
 
 private:
     std::array<Lamp *, Count> m_lamps{};

@@ -2,7 +2,6 @@
 
 #include "failure.h"
 
-#include <cmath>
 #include <limits>
 
 const char *Failure::what() const noexcept
@@ -25,22 +24,19 @@ std::uint32_t span(std::uint32_t min, std::uint32_t max)
     return max - min;
 }
 
-long double divide(long double a, long double b)
+Extended divide(Extended a, Extended b)
 {
-    if (b == 0.0L)
-        throw Failure(a == 0.0L ? Failure::InvalidOp : Failure::ZeroDivide);
+    if (b.isZero())
+        throw Failure(a.isZero() ? Failure::InvalidOp : Failure::ZeroDivide);
     return a / b;
 }
 
-std::int32_t round(long double value)
+std::int32_t round(Extended value)
 {
-    if (std::isnan(value))
-        throw Failure(Failure::InvalidOp);
-    // The default rounding mode is to nearest with ties to even.
-    const long double r = std::nearbyint(value);
-    if (r < std::numeric_limits<std::int32_t>::min() || r > std::numeric_limits<std::int32_t>::max())
+    const std::optional<std::int64_t> r = value.nearestInteger();
+    if (!r || *r < std::numeric_limits<std::int32_t>::min() || *r > std::numeric_limits<std::int32_t>::max())
         throw Failure(Failure::RangeCheck);
-    return static_cast<std::int32_t>(r);
+    return static_cast<std::int32_t>(*r);
 }
 
 std::int32_t toInt32(std::uint32_t value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "extended.h"
+
 #include <cstdint>
 
 // Arithmetic that fails with a Failure instead of wrapping or producing
@@ -12,11 +14,11 @@ std::uint32_t span(std::uint32_t min, std::uint32_t max);
 
 // a / b in extended precision: 0 / 0 is an invalid operation, x / 0 a
 // division by zero.
-long double divide(long double a, long double b);
+Extended divide(Extended a, Extended b);
 
 // Nearest integer, ties to even; outside signed 32 bits is a range check
-// error, NaN an invalid operation.
-std::int32_t round(long double value);
+// error.
+std::int32_t round(Extended value);
 
 // An unsigned reading stored into a signed 32-bit memory: 2^31 and above is
 // a range check error.

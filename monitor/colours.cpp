@@ -1,9 +1,9 @@
 #include "colours.h"
 
-#include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 
-QColor Colours::buttonFace()
+QColor Colours::buttonFace(const QWidget &widget)
 {
-    return QGuiApplication::palette().color(QPalette::Window);
+    return widget.window()->palette().color(QPalette::Window);
 }

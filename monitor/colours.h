@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 // The named colours the monitor paints with.
 namespace Colours {
 inline const QColor Black(0, 0, 0);
@@ -12,7 +14,7 @@ inline const QColor Blue(0, 0, 255);
 inline const QColor Maroon(128, 0, 0);
 inline const QColor Olive(128, 128, 0);
 
-// The face colour of the window and its boxes: a lamp in it vanishes into
+// The face colour of the window widget is in: a lamp in it vanishes into
 // its box.
-QColor buttonFace();
+QColor buttonFace(const QWidget &widget);
 } // namespace Colours

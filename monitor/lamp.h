@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 // One round button lamp: a circle filling its box, a 1-pixel outline in the
@@ -18,8 +19,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    const QImage &behind();
+
     QColor m_pen;
     QColor m_brush;
+    // What the parent shows under the lamp's box, taken when first needed.
+    QImage m_behind;
 };

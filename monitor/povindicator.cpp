@@ -5,7 +5,6 @@
 #include "imageview.h"
 #include "joystickservice.h"
 
-#include <cmath>
 #include <numbers>
 
 namespace PovIndicator {
@@ -13,16 +12,28 @@ namespace {
 constexpr int DiscRadius = 5;
 constexpr int NeedleLength = 30;
 constexpr int NeedleWidth = 3;
-constexpr long double FullCircle = 36000; // hundredths of a degree
+constexpr int FullCircle = 36000; // hundredths of a degree
 } // namespace
 
-void draw(ImageView &image2, std::uint32_t pov)
+QPoint needleTip(int cw, int ch, std::uint32_t pov)
 {
-    Canvas &canvas = image2.canvas();
-    const int cw = image2.width();
-    const int ch = image2.height();
-    const long double midX = cw / 2.0L;
-    const long double midY = ch / 2.0L;
+    const Extended midX = Extended(cw) / 2;
+    const Extended midY = Extended(ch) / 2;
+    // π as the x87 unit holds it, and from the first product on in extended
+    // precision: pov * 2 alone would wrap in 32 bits for the largest readings.
+    const Extended pi = Extended::fromLongDouble(std::numbers::pi_v<long double>);
+    const Extended theta = Extended(pov) * 2 * pi / FullCircle;
+    return {Checked::round(midX + NeedleLength * sin(theta)),
+            Checked::round(midY - NeedleLength * cos(theta))};
+}
+
+void draw(ImageView &povView, std::uint32_t pov)
+{
+    Canvas &canvas = povView.canvas();
+    const int cw = povView.width();
+    const int ch = povView.height();
+    const Extended midX = Extended(cw) / 2;
+    const Extended midY = Extended(ch) / 2;
 
     canvas.Brush.Color = Colours::White;
     canvas.FillRect({0, 0, cw, ch});
@@ -34,16 +45,22 @@ void draw(ImageView &image2, std::uint32_t pov)
 
     canvas.Pen.Width = NeedleWidth;
     canvas.MoveTo(Checked::round(midX), ch / 2);
-    // In extended precision from the first product: pov * 2 alone would wrap
-    // in 32 bits for the largest readings.
-    const long double theta = (static_cast<long double>(pov) * 2 * std::numbers::pi_v<long double>) / FullCircle;
-    const int x = Checked::round(midX + NeedleLength * std::sin(theta));
-    const int y = Checked::round(midY - NeedleLength * std::cos(theta));
+    const QPoint tip = needleTip(cw, ch, pov);
+    const int x = tip.x();
+    const int y = tip.y();
     if (pov != JOY_POVCENTERED) {
         canvas.LineTo(x, y);
         canvas.Pen.Width = 1;
         canvas.Ellipse(x - DiscRadius, y - DiscRadius, x + DiscRadius, y + DiscRadius);
     }
+}
+
+void drawIfMoved(ImageView &povView, std::uint32_t pov, std::optional<std::uint32_t> &shown)
+{
+    if (shown == pov)
+        return;
+    draw(povView, pov);
+    shown = pov;
 }
 
 } // namespace PovIndicator

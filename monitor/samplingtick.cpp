@@ -2,6 +2,7 @@
 
 #include "bitmap.h"
 #include "buttonlamps.h"
+#include "devicetext.h"
 #include "imageview.h"
 #include "joystickservice.h"
 #include "povindicator.h"
@@ -28,8 +29,10 @@ void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDi
         StripChart::clearAndPresent(*d.chart, *d.chartView);
         return;
     }
-    // The name ends at the first NUL or fills all 32 bytes.
-    const QString name = QString::fromUtf8(caps.szPname, strnlen(caps.szPname, sizeof caps.szPname));
+    // The name ends at the first NUL or fills all 32 bytes. The device chose
+    // it: shown as plain text, whatever it holds.
+    const QString name = QString::fromStdString(
+        DeviceText::printable({caps.szPname, strnlen(caps.szPname, sizeof caps.szPname)}));
     setStatus(d.status, QStringLiteral("Status : OK, Name : [") + name + QLatin1Char(']'));
 
     JOYINFOEX info{};
@@ -43,8 +46,8 @@ void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDi
     }
 
     StripChart::drawPromptIfDue(*d.chart, *d.trace);
-    d.lamps->update(caps.wNumButtons, info.dwButtons);
+    d.lamps->showButtons(caps.wNumButtons, info.dwButtons);
     StripChart::drawSegment(*d.chart, caps, info, *d.trace);
-    PovIndicator::draw(*d.povView, info.dwPOV);
+    PovIndicator::drawIfMoved(*d.povView, info.dwPOV, *d.povShown);
     StripChart::scrollAndPresent(*d.chart, *d.chartView);
 }

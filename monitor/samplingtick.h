@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class Bitmap;
 class ButtonLamps;
@@ -17,6 +18,7 @@ struct MonitorDisplays {
     Bitmap *chart;       // the off-screen strip chart
     ImageView *chartView;
     ImageView *povView;
+    std::optional<std::uint32_t> *povShown; // the hat direction povView shows
     TraceMemory *trace;
 };
 

@@ -5,6 +5,8 @@
 #include "colours.h"
 #include "imageview.h"
 
+#include <algorithm>
+
 namespace StripChart {
 namespace {
 
@@ -14,28 +16,33 @@ struct Axis {
     QColor colour;
 };
 
-void present(Bitmap &chart, ImageView &image1)
+void present(Bitmap &chart, ImageView &chartView)
 {
     const Rect whole{0, 0, chart.Width(), chart.Height()};
-    image1.canvas().CopyRect(whole, chart.canvas(), whole);
+    chartView.canvas().CopyRect(whole, chart.canvas(), whole);
 }
 
 } // namespace
 
-std::unique_ptr<Bitmap> prepare(ImageView &image1)
+std::unique_ptr<Bitmap> prepare(ImageView &chartView)
 {
-    image1.picture().canvas().Mode = Canvas::CopyMode::SourceCopy;
+    chartView.picture().canvas().Mode = Canvas::CopyMode::SourceCopy;
     auto chart = std::make_unique<Bitmap>();
-    chart->setHeight(image1.height());
-    chart->setWidth(image1.width());
+    chart->setHeight(chartView.height());
+    chart->setWidth(chartView.width());
+    // The start prompt is written in the window's text colour.
+    chart->canvas().Font.Color = chartView.window()->palette().color(QPalette::WindowText);
     return chart;
 }
 
-std::int32_t rowOf(long double v, std::uint32_t min, std::uint32_t max, int h)
+std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 {
     const std::uint32_t span = Checked::span(min, max);
     // Divide first, then scale: this order decides the rounding at the edges.
-    return Checked::round(h * Checked::divide(v, span));
+    const std::int32_t row = Checked::round(h * Checked::divide(v, span));
+    // The top of the range rounds to row h, one past the last: it goes on
+    // the last row, so that a control held at full deflection leaves a trace.
+    return std::min(row, h - 1);
 }
 
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
@@ -79,13 +86,12 @@ void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, Tra
     }
 }
 
-void scrollAndPresent(Bitmap &chart, ImageView &image1)
+void scrollAndPresent(Bitmap &chart, ImageView &chartView)
 {
     const int w = chart.Width();
     const int h = chart.Height();
     Canvas &canvas = chart.canvas();
-    // The bottom row is left out of the copy and keeps its pixels.
-    canvas.CopyRect({0, 0, w - ScrollStep, h - 1}, canvas, {ScrollStep, 0, w, h - 1});
+    canvas.CopyRect({0, 0, w - ScrollStep, h}, canvas, {ScrollStep, 0, w, h});
 
     canvas.Pen.Color = Colours::Black;
     canvas.Pen.Width = 3;
@@ -93,13 +99,13 @@ void scrollAndPresent(Bitmap &chart, ImageView &image1)
     canvas.LineTo(w, h / 2);
     canvas.Pen.Width = 1;
 
-    present(chart, image1);
+    present(chart, chartView);
 }
 
-void clearAndPresent(Bitmap &chart, ImageView &image1)
+void clearAndPresent(Bitmap &chart, ImageView &chartView)
 {
     chart.canvas().FillRect({0, 0, chart.Width(), chart.Height()});
-    present(chart, image1);
+    present(chart, chartView);
 }
 
 } // namespace StripChart

@@ -16,14 +16,15 @@ namespace StripChart {
 
 inline constexpr int ScrollStep = 3;
 
-// Gives image1 a picture of its own size and returns the off-screen chart
-// of the same size.
-std::unique_ptr<Bitmap> prepare(ImageView &image1);
+// Gives chartView a picture of its own size and returns the off-screen chart
+// of the same size, which writes in chartView's window-text colour.
+std::unique_ptr<Bitmap> prepare(ImageView &chartView);
 
 // Row of value v on an axis with range min..max on a chart h rows high:
-// round(h * (v / (max - min))). Min enters only through the span. Throws
-// Failure for max < min, an empty span, or a row outside signed 32 bits.
-std::int32_t rowOf(long double v, std::uint32_t min, std::uint32_t max, int h);
+// round(h * (v / (max - min))), at most h - 1. Min enters only through the
+// span. Throws Failure for max < min, an empty span, or a row outside
+// signed 32 bits.
+std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h);
 
 // Writes the start prompt when the memory is unset and it is not yet shown.
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory);
@@ -34,9 +35,9 @@ void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info,
                  TraceMemory &memory);
 
 // Scrolls the chart left by one step, draws the centre line, presents.
-void scrollAndPresent(Bitmap &chart, ImageView &image1);
+void scrollAndPresent(Bitmap &chart, ImageView &chartView);
 
 // Whitens the whole chart and presents it.
-void clearAndPresent(Bitmap &chart, ImageView &image1);
+void clearAndPresent(Bitmap &chart, ImageView &chartView);
 
 } // namespace StripChart

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages Quivermark needs to build, test and
-# run. Installs only what is missing: as root with apt-get, otherwise
-# through sudo. Elsewhere it prints the list and stops.
+# run, or the packages named on the command line. Installs only what is
+# missing: as root with apt-get, otherwise through sudo. Elsewhere it prints
+# the list and stops. A package of another architecture (NAME:arm64) turns
+# that architecture on first. apt may upgrade what is installed, never
+# remove it.
 set -euo pipefail
 
 packages=(
     build-essential cmake pkgconf
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libevdev-dev libudev-dev
     umockdev libumockdev-dev
-    xvfb xauth x11-utils xdotool imagemagick
+    xvfb xauth x11-utils xdotool imagemagick openbox
     fonts-liberation
     libbenchmark-dev
+    clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev file python3
 )
+[ $# -eq 0 ] || packages=("$@")
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "This is not a Debian or Ubuntu system. Install these packages (or their" >&2
@@ -38,5 +43,12 @@ else
     echo "  ${missing[*]}" >&2
     exit 1
 fi
+for p in "${missing[@]}"; do
+    arch=${p#*:}
+    [ "$arch" != "$p" ] || continue
+    if [ "$arch" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+done
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"

@@ -3,17 +3,21 @@
 # script. POSIX sh; source it, then:
 #
 #   xsession_start DIR       start Xvfb, export DISPLAY and Qt's settings
+#   xsession_window_manager DIR
+#                            start openbox on that display and wait up to
+#                            10 s until it manages windows
 #   xsession_window PID N    print the id of the window titled "Quivermark"
 #                            once shown, waiting at most N tenths of a second;
 #                            fails if PID ends first or nothing shows
-#   xsession_quit PID WIN    press Ctrl+Q in WIN and wait up to 5 s for PID
+#   xsession_quit PID WIN    press Ctrl+Q in WIN and wait up to 30 s for PID
 #                            to end; returns its exit status, 124 if it did
 #                            not end
-#   xsession_stop            stop the Xvfb started here
+#   xsession_stop            stop the window manager and the Xvfb started here
 #
 # DIR is a scratch directory the caller removes.
 
 XSESSION_XVFB_PID=
+XSESSION_WM_PID=
 
 xsession_start() {
     # -displayfd picks a free display number, so parallel runs do not collide.
@@ -39,6 +43,22 @@ xsession_start() {
     fi
 }
 
+xsession_window_manager() {
+    openbox --sm-disable >"$1/openbox.log" 2>&1 &
+    XSESSION_WM_PID=$!
+    # A window manager names itself on the root window once it has taken
+    # over the screen.
+    _i=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        _i=$((_i + 1))
+        if [ $_i -gt 100 ] || ! kill -0 "$XSESSION_WM_PID" 2>/dev/null; then
+            cat "$1/openbox.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
 xsession_window() {
     _i=0
     while [ $_i -lt "$2" ]; do
@@ -59,7 +79,7 @@ xsession_quit() {
     _i=0
     while kill -0 "$1" 2>/dev/null; do
         _i=$((_i + 1))
-        [ $_i -le 50 ] || return 124
+        [ $_i -le 300 ] || return 124
         sleep 0.1
     done
     wait "$1"
@@ -68,4 +88,5 @@ xsession_quit() {
 xsession_stop() {
     [ -z "$XSESSION_XVFB_PID" ] || kill "$XSESSION_XVFB_PID" 2>/dev/null || true
     XSESSION_XVFB_PID=
+XSESSION_WM_PID=
 }

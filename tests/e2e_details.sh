@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # End to end: quivermark --details on its own Xvfb display, reading an
-# emulated 25-button HOTAS (fixtures/hotas.device) that holds the odd
+# emulated 25-button HOTAS (emulated/devices/hotas.device) that holds the odd
 # buttons. Checks on a picture of the details window that all 25 buttons
 # show: 13 lime lamps and 12 green ones. Then Ctrl+Q in the main window
 # must end the program with status 0.
-#   e2e_details.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR
+#   e2e_details.sh QUIVERMARK EMULATE-TOOL DEVICES-DIR
 # Exits 77 (skipped) when a tool it needs is missing. E2E_KEEP_SHOT=FILE
 # keeps the picture that was checked.
 set -uo pipefail
-quivermark="$1" fixture_tool="$2" fixtures="$3"
+quivermark="$1" emulate="$2" devices="$3"
 . "$(dirname "$0")/../scripts/xsession.sh"
 
-for tool in Xvfb umockdev-run xdotool import convert; do
+for tool in Xvfb xdotool import convert; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
         exit 77
@@ -34,7 +34,6 @@ fail() {
 }
 
 xsession_start "$work" || fail "Xvfb did not start"
-"$fixture_tool" "$fixtures/hotas.device" 3 "$work/hotas" || fail "fixture tool"
 # The odd buttons of the 25 (codes 0x120 to 0x12f, then 0x2c0 to 0x2c8) go
 # down 0.3 s after the node is opened and stay down.
 {
@@ -46,13 +45,15 @@ xsession_start "$work" || fail "Xvfb did not start"
     echo "E: 0.300000 0000 0000 0"
 } >"$work/hotas.events"
 
-umockdev-run -d "$work/hotas.umockdev" -i /dev/input/event3="$work/hotas.ioctl" \
-    -e /dev/input/event3="$work/hotas.events" -- "$quivermark" --details >"$work/app.log" 2>&1 &
+"$emulate" --events "$work/hotas.events" "$devices/hotas.device" -- "$quivermark" --details >"$work/app.log" 2>&1 &
 app_pid=$!
 
-main="$(xsession_window "$app_pid" 100)" || fail "no window named Quivermark: $(cat "$work/app.log")"
+main="$(xsession_window "$app_pid" 600)" || fail "no window named Quivermark: $(cat "$work/app.log")"
+# A busy machine slows the program and the screenshots alike, so the limits
+# are generous and only matter when something is wrong.
 details=""
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     details="$(xdotool search --onlyvisible --name '^Device Details$' 2>/dev/null | head -n1)"
     [ -n "$details" ] && break
     sleep 0.1
@@ -72,9 +73,10 @@ check() {
     [ "$lit" -eq 13 ] && [ "$unlit" -eq 12 ]
 }
 # The buttons go down 0.3 s after the node is opened; look again until
-# they show, for at most 15 s.
+# they show.
 ok=""
-for _ in $(seq 30); do
+deadline=$((SECONDS + 90))
+while [ $SECONDS -lt $deadline ]; do
     if check; then ok=1; break; fi
     sleep 0.5
 done

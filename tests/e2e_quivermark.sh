@@ -5,14 +5,14 @@
 # lamps of the stick's 12 green, lamps 13 to 16 hidden, and that the chart
 # carries the four trace colours; then Ctrl+Q must end the program with
 # status 0.
-#   e2e_quivermark.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR EVENTS-SCRIPT
+#   e2e_quivermark.sh QUIVERMARK EMULATE-TOOL DEVICES-DIR
 # Exits 77 (skipped) when a tool it needs is missing. E2E_KEEP_SHOT=FILE
 # keeps the screenshot that was checked.
 set -uo pipefail
-quivermark="$1" fixture_tool="$2" fixtures="$3" events_script="$4"
+quivermark="$1" emulate="$2" devices="$3"
 . "$(dirname "$0")/../scripts/xsession.sh"
 
-for tool in Xvfb umockdev-run xdotool import convert; do
+for tool in Xvfb xdotool import convert; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
         exit 77
@@ -36,14 +36,10 @@ fail() {
 
 xsession_start "$work" || fail "Xvfb did not start"
 
-"$fixture_tool" "$fixtures/flightstick.device" 3 "$work/stick" || fail "fixture tool"
-"$events_script" 30 1 4 12 >"$work/stick.events"
-
-umockdev-run -d "$work/stick.umockdev" -i /dev/input/event3="$work/stick.ioctl" \
-    -e /dev/input/event3="$work/stick.events" -- "$quivermark" >"$work/app.log" 2>&1 &
+"$emulate" --flight-stick 30 --hold 1,4,12 "$devices/flightstick.device" -- "$quivermark" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-wid="$(xsession_window "$app_pid" 100)" || fail "no window named Quivermark: $(cat "$work/app.log")"
+wid="$(xsession_window "$app_pid" 600)" || fail "no window named Quivermark: $(cat "$work/app.log")"
 
 # The window's top-level geometry includes the menu bar above the 616x388
 # central widget; with no window manager there is no frame.
@@ -88,9 +84,12 @@ check() {
 }
 
 # The buttons go down 0.3 s after the stick is opened and the chart fills
-# as it scrolls: look again until it all shows, for at most 15 s.
+# as it scrolls: look again until it all shows. A busy machine slows the
+# program and the screenshots alike, so the limit is generous and only
+# matters when something is wrong.
 ok=""
-for _ in $(seq 30); do
+deadline=$((SECONDS + 90))
+while [ $SECONDS -lt $deadline ]; do
     if check; then ok=1; break; fi
     sleep 0.5
 done

@@ -139,9 +139,9 @@ int ScriptedDeviceTap::readableFd(std::uint32_t id)
     return it == m_slots.end() ? -1 : it->second.pipe[0];
 }
 
-std::vector<NodeProblem> ScriptedDeviceTap::unreadableNodes()
+std::vector<NodeReport> ScriptedDeviceTap::nodes() const
 {
-    return problems;
+    return nodeReports;
 }
 
 EventObserver *ScriptedDeviceTap::observer(std::uint32_t id) const

@@ -34,7 +34,7 @@ public:
     void send(std::uint32_t id, const std::vector<input_event> &events);
     static input_event event(std::int64_t us, unsigned type, unsigned code, int value);
 
-    std::vector<NodeProblem> problems;
+    std::vector<NodeReport> nodeReports; // what nodes() tells
     int readCount = 0;
 
     std::uint64_t serial(std::uint32_t id) override;
@@ -44,7 +44,7 @@ public:
     void unwatch(EventObserver *observer) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
-    std::vector<NodeProblem> unreadableNodes() override;
+    std::vector<NodeReport> nodes() const override;
 
     // Who watches the device at id, or nullptr.
     EventObserver *observer(std::uint32_t id) const;

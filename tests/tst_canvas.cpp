@@ -87,6 +87,8 @@ class TestCanvas : public QObject
 private slots:
     void newBitmapIsWhite_data();
     void newBitmapIsWhite();
+    void imageViewOpaque_data();
+    void imageViewOpaque();
     void newCanvasDefaults();
     void fontCellHeight_data();
     void fontCellHeight();
@@ -144,6 +146,34 @@ void TestCanvas::newBitmapIsWhite()
     QImage white(size, QImage::Format_RGB32);
     white.fill(Qt::white);
     QCOMPARE(image.convertToFormat(QImage::Format_RGB32), white);
+}
+
+void TestCanvas::imageViewOpaque_data()
+{
+    QTest::addColumn<bool>("withPicture");
+    QTest::addColumn<QSize>("resizedTo");
+    QTest::addColumn<bool>("opaque");
+    // Opaque only while its picture covers it: elsewhere the parent shows.
+    QTest::newRow("no picture") << false << QSize(105, 95) << false;
+    QTest::newRow("picture of its size") << true << QSize(105, 95) << true;
+    QTest::newRow("shrunk") << true << QSize(50, 40) << true;
+    QTest::newRow("grown wider") << true << QSize(106, 95) << false;
+    QTest::newRow("grown taller") << true << QSize(105, 96) << false;
+}
+
+void TestCanvas::imageViewOpaque()
+{
+    QFETCH(bool, withPicture);
+    QFETCH(QSize, resizedTo);
+    QFETCH(bool, opaque);
+    ImageView view;
+    view.resize(105, 95);
+    view.show();
+    QVERIFY(!view.testAttribute(Qt::WA_OpaquePaintEvent));
+    if (withPicture)
+        view.canvas();
+    view.resize(resizedTo);
+    QCOMPARE(view.testAttribute(Qt::WA_OpaquePaintEvent), opaque);
 }
 
 void TestCanvas::newCanvasDefaults()

@@ -30,10 +30,10 @@ ScriptedDeviceTap::Device hotas()
     DeviceDescription &desc = d.info.description;
     desc.name = "Test HOTAS";
     desc.phys = "usb-0000:00:14.0-4/input0";
-    desc.bustype = BUS_USB;
-    desc.vendor = 0x16c0;
-    desc.product = 0x05e1;
-    desc.version = 0x0111;
+    desc.id.bustype = BUS_USB;
+    desc.id.vendor = 0x16c0;
+    desc.id.product = 0x05e1;
+    desc.id.version = 0x0111;
     desc.axes = {{ABS_X, 0, 1023, 3, 15, 0}, {ABS_Y, 0, 1023, 3, 15, 0}, {ABS_THROTTLE, 0, 65535, 255, 0, 0},
                  {ABS_HAT0X, -1, 1, 0, 0, 0}};
     for (unsigned code = BTN_TRIGGER; code <= BTN_DEAD; ++code)
@@ -153,7 +153,7 @@ private slots:
     {
         DetailsWindow *w = open();
         QCOMPARE(w->nodeValue->text(), QStringLiteral("/dev/input/event3"));
-        QCOMPARE(w->busValue->text(), QStringLiteral("USB"));
+        QCOMPARE(w->busValue->text(), QStringLiteral("usb"));
         QCOMPARE(w->idValue->text(), QStringLiteral("16c0:05e1"));
         QCOMPARE(w->versionValue->text(), QStringLiteral("0111"));
         QCOMPARE(w->physValue->text(), QStringLiteral("usb-0000:00:14.0-4/input0"));
@@ -266,11 +266,23 @@ private slots:
 
     void notReadableNodes()
     {
-        tap->problems = {{"/dev/input/event9", "<Pad>", "Permission denied", "Join the input group."}};
+        // Only the node that cannot be opened, not the one read nor the
+        // one that is no joystick.
+        NodeReport read, pad, keyboard;
+        read.devnode = "/dev/input/event3";
+        read.verdict = NodeReport::Verdict::Joystick;
+        pad.devnode = "/dev/input/event9";
+        pad.name = "<Pad>";
+        pad.verdict = NodeReport::Verdict::Unreadable;
+        pad.error = EACCES;
+        keyboard.devnode = "/dev/input/event10";
+        keyboard.verdict = NodeReport::Verdict::NotJoystick;
+        tap->nodeReports = {read, pad, keyboard};
         DetailsWindow *w = open();
-        QCOMPARE(w->notReadableLabel->text(),
-                 QStringLiteral("/dev/input/event9 (<Pad>): Permission denied\n  Fix: Join the input group."));
-        tap->problems.clear();
+        QCOMPARE(w->notReadableLabel->text(), QStringLiteral("/dev/input/event9 (<Pad>): %1\n  Fix: %2")
+                                                  .arg(QString::fromLocal8Bit(std::strerror(EACCES)),
+                                                       QString::fromUtf8(InputAccessFix)));
+        tap->nodeReports.clear();
         chooseDevice(1);
         QCOMPARE(w->notReadableLabel->text(), QStringLiteral("none"));
     }

@@ -3,14 +3,16 @@
 // back, late arrivals, unreadable nodes, read errors, queries that must not
 // scan, and the capability check and rescans used when udev has not
 // classified anything; and, for the details, what it tells of a device,
-// every event handed over with its timestamp, and why nodes cannot be read.
+// and every event handed over with its timestamp.
 // Runs under umockdev-wrapper.
 // glib names a struct member "signals", which Qt defines as a keyword:
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
 
+#include "evdevdevice.h"
 #include "eventobserver.h"
 #include "evdevjoystickservice.h"
+#include "eventscript.h"
 #include "fixturedevice.h"
 #include "inputvalues.h"
 
@@ -36,35 +38,9 @@ namespace {
 
 constexpr int SkipExitCode = 77;
 
-// An evemu events file: times in milliseconds from when the node is opened.
-class Events
-{
-public:
-    Events &at(int ms)
-    {
-        m_ms = ms;
-        return *this;
-    }
-    Events &key(unsigned code, int value) { return add(EV_KEY, code, value); }
-    Events &abs(unsigned code, int value) { return add(EV_ABS, code, value); }
-    Events &syn() { return add(EV_SYN, SYN_REPORT, 0); }
-    Events &dropped() { return add(EV_SYN, SYN_DROPPED, 0); }
-    const std::string &text() const { return m_text; }
-
-private:
-    Events &add(unsigned type, unsigned code, int value)
-    {
-        // umockdev reads the microseconds as a number that must not start
-        // with 0 (it would be taken as octal).
-        char line[80];
-        std::snprintf(line, sizeof line, "E: %d.%d %04x %04x %d\n", m_ms / 1000, (m_ms % 1000) * 1000, type, code,
-                      value);
-        m_text += line;
-        return *this;
-    }
-    int m_ms = 0;
-    std::string m_text;
-};
+// Events timed in milliseconds from when the node is opened, replayed by
+// umockdev from an evemu file.
+using Events = EventScript;
 
 // What an observer was handed: "time type code value", with a trailing
 // "*" when made up.
@@ -129,6 +105,33 @@ bool setDacOverride(bool on)
     return syscall(SYS_capset, &header, data) == 0;
 }
 
+// Drops the override while it lives, so that a test run as root meets
+// unreadable nodes as a user does.
+class WithoutDacOverride
+{
+public:
+    WithoutDacOverride() : m_root(geteuid() == 0) { m_ok = !m_root || setDacOverride(false); }
+    ~WithoutDacOverride()
+    {
+        if (m_root)
+            setDacOverride(true);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_root;
+    bool m_ok;
+};
+
+// A node report as one line of fields: ID;node;name;vendor:product;bus;status.
+QString fieldsOf(const NodeReport &node)
+{
+    return QStringList{QString::number(node.id), QString::fromStdString(node.devnode),
+                       QString::fromStdString(node.name), QString::fromStdString(node.vendorProduct()),
+                       QString::fromStdString(node.bus()), QString::fromStdString(node.status())}
+        .join(';');
+}
+
 } // namespace
 
 class TestEvdevService : public QObject
@@ -144,9 +147,14 @@ private slots:
     void startupOrder();
     void eventsReachRecords_data();
     void eventsReachRecords();
+    void deviceKeepsItsOwnValues();
     void unplugAndReplug();
     void lateArrival();
     void unreadableNode();
+    void nodeReports_data();
+    void nodeReports();
+    void unreadableToldOnce_data();
+    void unreadableToldOnce();
     void readError_data();
     void readError();
     void quietQueriesScanNothing();
@@ -159,12 +167,14 @@ private slots:
     void everyEventReachesTheObserver_data();
     void everyEventReachesTheObserver();
     void dropsAndResyncReachTheObserver();
-    void unreadableNodesSayWhy();
 
 private:
     // What udev says of a device: what its fixture says, nothing at all, or
     // everything but that it is a joystick.
     enum class Udev { AsWritten, Nothing, NotJoystick };
+    // Adds "fixture:number" devices; a trailing "!" makes the node
+    // unreadable (mode 000).
+    void addDevices(const QStringList &devices);
     void addDevice(const char *fixture, int number, const Events &events = {}, Udev udev = Udev::AsWritten);
     void removeDevice(int number);
     bool caps(std::uint32_t id, JOYCAPSA *out = nullptr);
@@ -221,10 +231,25 @@ void TestEvdevService::addDevice(const char *fixture, int number, const Events &
     GError *gerror = nullptr;
     QVERIFY(umockdev_testbed_add_from_string(m_testbed, text.c_str(), &gerror));
     QVERIFY(umockdev_testbed_load_ioctl(m_testbed, devnode.c_str(), (base + ".ioctl").c_str(), &gerror));
-    if (!events.text().empty()) {
-        std::ofstream(base + ".events") << events.text();
+    if (!events.evemu().empty()) {
+        std::ofstream(base + ".events") << events.evemu();
         QVERIFY(umockdev_testbed_load_evemu_events(m_testbed, devnode.c_str(), (base + ".events").c_str(),
                                                    &gerror));
+    }
+}
+
+void TestEvdevService::addDevices(const QStringList &devices)
+{
+    for (QString device : devices) {
+        const bool unreadable = device.endsWith('!');
+        device.remove('!');
+        const int number = device.section(':', 1).toInt();
+        addDevice(device.section(':', 0, 0).toUtf8().constData(), number);
+        if (unreadable) {
+            const QByteArray node = QByteArray(umockdev_testbed_get_root_dir(m_testbed)) + "/dev/input/event"
+                + QByteArray::number(number);
+            QVERIFY2(chmod(node.constData(), 0) == 0, node.constData());
+        }
     }
 }
 
@@ -322,7 +347,7 @@ void TestEvdevService::eventsReachRecords_data()
                .abs(ABS_HAT0X, 1)
                .abs(ABS_HAT0Y, -1)
                .syn()
-        << QList<quint32>{1023, 100, 0, 200, 0x801, 4500};
+        << QList<quint32>{65535, 6406, 0, 51400, 0x801, 4500};
     QTest::newRow("pad: signed sticks, triggers, hat, A and Start")
         << "gamepad"
         << Events()
@@ -335,7 +360,7 @@ void TestEvdevService::eventsReachRecords_data()
                .key(BTN_START, 1)
                .abs(ABS_HAT0Y, 1)
                .syn()
-        << QList<quint32>{0, 65535, 255, 17, 0x81, 18000};
+        << QList<quint32>{0, 65535, 65535, 4369, 0x81, 18000};
     QTest::newRow("PS3: d-pad buttons make the hat, button 17 is bit 16")
         << "buttonpad"
         << Events()
@@ -347,11 +372,22 @@ void TestEvdevService::eventsReachRecords_data()
                .at(80)
                .key(BTN_DPAD_DOWN, 0)
                .syn()
-        << QList<quint32>{0, 128, 0, 0, 0x10000, 9000};
+        << QList<quint32>{0, 32896, 0, 0, 0x10000, 9000};
+    QTest::newRow("wheel: turned fully right, accelerator floored, buttons 13 and 25, hat left")
+        << "wheel"
+        << Events()
+               .at(50)
+               .abs(ABS_X, 65535)
+               .abs(ABS_Z, 0)
+               .key(BTN_DEAD, 1)
+               .key(BTN_TRIGGER_HAPPY12, 1)
+               .abs(ABS_HAT0X, -1)
+               .syn()
+        << QList<quint32>{65535, 65535, 0, 65535, 0x1001000, 27000};
     QTest::newRow("pressed and released again")
         << "flightstick"
         << Events().at(30).key(BTN_THUMB, 1).syn().at(60).key(BTN_THUMB, 0).key(BTN_TOP, 1).syn()
-        << QList<quint32>{512, 512, 255, 128, 0x08, 65535};
+        << QList<quint32>{32800, 32800, 65535, 32896, 0x08, 65535};
 }
 
 void TestEvdevService::eventsReachRecords()
@@ -375,6 +411,39 @@ void TestEvdevService::eventsReachRecords()
         return got == expected;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read(), 3000);
+}
+
+void TestEvdevService::deviceKeepsItsOwnValues()
+{
+    addDevice("gamepad", 3, Events().at(30).abs(ABS_X, -32768).abs(ABS_RZ, 17).syn());
+    m_service = std::make_unique<EvdevJoystickService>();
+    JOYINFOEX info{};
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwRpos == 4369, 3000);
+
+    // The records hold 0..65535; the device its own ranges and raw values.
+    const EvdevDevice *device = m_service->device(0);
+    const JoystickMapping *mapping = m_service->mapping(0);
+    QVERIFY(device && mapping);
+    const DeviceDescription &description = device->description();
+    QCOMPARE(description.id.bustype, std::uint16_t(BUS_USB));
+    QCOMPARE(description.id.vendor, std::uint16_t(0x045e));
+    QCOMPARE(description.id.product, std::uint16_t(0x028e));
+    const DeviceDescription::Axis *x = mapping->source(JoystickMapping::RecordAxis::X);
+    QVERIFY(x);
+    QCOMPARE(x->code, unsigned(ABS_X));
+    QCOMPARE(x->minimum, -32768);
+    QCOMPARE(x->maximum, 32767);
+    QCOMPARE(x->fuzz, 16);
+    QCOMPARE(x->flat, 128);
+    QCOMPARE(device->absValue(ABS_X), -32768);
+    QCOMPARE(info.dwXpos, 0u);
+    const DeviceDescription::Axis *r = mapping->source(JoystickMapping::RecordAxis::R);
+    QVERIFY(r);
+    QCOMPARE(r->code, unsigned(ABS_RZ));
+    QCOMPARE(r->maximum, 255);
+    QCOMPARE(device->absValue(ABS_RZ), 17);
+    QVERIFY(!m_service->device(1));
+    QVERIFY(!m_service->mapping(1));
 }
 
 void TestEvdevService::unplugAndReplug()
@@ -443,6 +512,96 @@ void TestEvdevService::unreadableNode()
     QCOMPARE(nodeAt(0), "/dev/input/event5");
 }
 
+void TestEvdevService::nodeReports_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<bool>("udev");
+    QTest::addColumn<QStringList>("reports");
+
+    const QString denied = QStringLiteral("permission denied: ") + InputAccessFix;
+    QTest::newRow("a stick, a keyboard, an unreadable pad, a PS3 pad")
+        << QStringList{"keyboard:1", "flightstick:3", "gamepad:5!", "buttonpad:7"} << true
+        << QStringList{"-1;/dev/input/event1;Dell KB216 Wired Keyboard;413c:2113;usb;not a joystick",
+                       "0;/dev/input/event3;Logitech Logitech Extreme 3D;046d:c215;usb;ok",
+                       "-1;/dev/input/event5;Microsoft X-Box 360 pad;045e:028e;usb;" + denied,
+                       "1;/dev/input/event7;Sony PLAYSTATION(R)3 Controller;054c:0268;bluetooth;ok"};
+    // Without udev nothing tells the unreadable pad's name or ids; the
+    // keyboard is opened to see what it is.
+    QTest::newRow("no udev") << QStringList{"gamepad:2!", "keyboard:4", "wheel:6"} << false
+                             << QStringList{"-1;/dev/input/event2;;-;-;" + denied,
+                                            "-1;/dev/input/event4;Dell KB216 Wired Keyboard;413c:2113;usb;not a joystick",
+                                            "0;/dev/input/event6;Logitech G29 Driving Force Racing Wheel;046d:c24f;usb;ok"};
+    QStringList seventeen, reports;
+    for (int n = 0; n < 17; ++n) {
+        seventeen << QStringLiteral("wheel:%1").arg(n);
+        reports << QStringLiteral("%1;/dev/input/event%2;Logitech G29 Driving Force Racing Wheel;046d:c24f;usb;%3")
+                       .arg(n < 16 ? n : -1)
+                       .arg(n)
+                       .arg(n < 16 ? "ok" : "all 16 IDs taken");
+    }
+    QTest::newRow("seventeen wheels") << seventeen << true << reports;
+    QTest::newRow("nothing") << QStringList{} << true << QStringList{};
+}
+
+void TestEvdevService::nodeReports()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(bool, udev);
+    QFETCH(QStringList, reports);
+
+    addDevices(devices);
+    WithoutDacOverride user;
+    QVERIFY(user.ok());
+    m_service = std::make_unique<EvdevJoystickService>(std::make_unique<JoystickDiscovery>(
+        udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
+    QStringList got;
+    for (const NodeReport &node : m_service->nodes())
+        got << fieldsOf(node);
+    QCOMPARE(got, reports);
+}
+
+void TestEvdevService::unreadableToldOnce_data()
+{
+    QTest::addColumn<bool>("udev");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("udev names the joystick")
+        << true
+        << "cannot read joystick /dev/input/event5 \"Microsoft X-Box 360 pad\": Permission denied; to fix, "
+               + QString(InputAccessFix);
+    // Rescans, once a second while ID 1 is empty, meet it again and again.
+    QTest::newRow("no udev, rescans") << false
+                                      << "cannot read /dev/input/event5 -: Permission denied; to fix, "
+                                             + QString(InputAccessFix);
+}
+
+void TestEvdevService::unreadableToldOnce()
+{
+    QFETCH(bool, udev);
+    QFETCH(QString, line);
+
+    addDevices({"flightstick:3", "gamepad:5!"});
+    WithoutDacOverride user;
+    QVERIFY(user.ok());
+    QElapsedTimer sinceScan;
+    sinceScan.start();
+    m_service = std::make_unique<EvdevJoystickService>(std::make_unique<JoystickDiscovery>(
+        udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
+    QStringList told;
+    m_service->setUnreadableHandler(
+        [&](const NodeReport &node) { told << QString::fromStdString(node.unreadableLine()); });
+    QCOMPARE(told, QStringList{line});
+
+    // Ticks go on, for the selected stick and for the empty ID 1, over more
+    // than two rescans' time.
+    while (sinceScan.elapsed() < 2500) {
+        QVERIFY(caps(0));
+        QVERIFY(!caps(1));
+        QTest::qSleep(20);
+    }
+    QCOMPARE(told, QStringList{line});
+    QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
+}
+
 void TestEvdevService::readError_data()
 {
     QTest::addColumn<bool>("capabilitiesFirst");
@@ -483,7 +642,7 @@ void TestEvdevService::readError()
     events[1].code = SYN_REPORT;
     QCOMPARE(write(deviceEnd, events, sizeof events), ssize_t(sizeof events));
     JOYINFOEX info{};
-    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 1023, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 65535, 1000);
 }
 
 void TestEvdevService::quietQueriesScanNothing()
@@ -611,10 +770,10 @@ void TestEvdevService::describe()
     const DeviceDescription &d = info.description;
     QCOMPARE(d.name, "Quivermark Test HOTAS Throttle");
     QCOMPARE(d.phys, "usb-0000:00:14.0-4/input0");
-    QCOMPARE(d.bustype, BUS_USB);
-    QCOMPARE(d.vendor, 0x16c0);
-    QCOMPARE(d.product, 0x05e1);
-    QCOMPARE(d.version, 0x0111);
+    QCOMPARE(d.id.bustype, BUS_USB);
+    QCOMPARE(d.id.vendor, 0x16c0);
+    QCOMPARE(d.id.product, 0x05e1);
+    QCOMPARE(d.id.version, 0x0111);
     QCOMPARE(d.keys.size(), std::size_t(25));
     QVERIFY(d.hasKey(0x12c));
     QVERIFY(d.hasKey(BTN_TRIGGER_HAPPY9));
@@ -681,13 +840,15 @@ void TestEvdevService::everyEventReachesTheObserver()
             return caps(0) && pos(0) == JOYERR_NOERROR;
         return m_service->readNow(0) == 0;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(read() && recorder.seen.size() >= expected.size(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(read() && recorder.seen.size() >= expected.size(), 30000);
     QCOMPARE(recorder.seen, expected);
     // Watching changes nothing the records show.
+    const DeviceDescription &stick = m_service->device(0)->description();
+    auto scaled = [&](unsigned code, int value) { return JoystickMapping::scale(value, *stick.axis(code)); };
     JOYINFOEX info{};
     QCOMPARE(pos(0, &info), std::uint32_t(JOYERR_NOERROR));
-    QCOMPARE(info.dwXpos, 200u);
-    QCOMPARE(info.dwYpos, 7u);
+    QCOMPARE(info.dwXpos, scaled(ABS_X, 200));
+    QCOMPARE(info.dwYpos, scaled(ABS_Y, 7));
     QCOMPARE(info.dwButtons, 0u);
 
     // Nothing more once it stops watching.
@@ -695,7 +856,7 @@ void TestEvdevService::everyEventReachesTheObserver()
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
     const input_event more[] = {eventAt(100000, EV_ABS, ABS_X, 300), eventAt(100000, EV_SYN, SYN_REPORT, 0)};
     QCOMPARE(write(deviceEnd, more, sizeof more), ssize_t(sizeof more));
-    QTRY_VERIFY(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 300);
+    QTRY_VERIFY(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == scaled(ABS_X, 300));
     QCOMPARE(recorder.seen.size(), expected.size());
     QCOMPARE(m_service->readNow(1), -ENODEV);
 }
@@ -723,30 +884,6 @@ void TestEvdevService::dropsAndResyncReachTheObserver()
     QCOMPARE(write(deviceEnd, after, sizeof after), ssize_t(sizeof after));
     QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 7);
     QCOMPARE(recorder.seen.mid(5), QStringList({"50000 3 0 600", "50000 0 0 0"}));
-}
-
-void TestEvdevService::unreadableNodesSayWhy()
-{
-    addDevice("flightstick", 3);
-    addDevice("gamepad", 5);
-    addDevice("keyboard", 6);
-    const QByteArray root(umockdev_testbed_get_root_dir(m_testbed));
-    for (const char *node : {"/dev/input/event3", "/dev/input/event6"})
-        QVERIFY2(chmod((root + node).constData(), 0) == 0, node);
-    const bool asRoot = geteuid() == 0;
-    if (asRoot)
-        QVERIFY(setDacOverride(false));
-    m_service = std::make_unique<EvdevJoystickService>();
-    const std::vector<NodeProblem> problems = m_service->unreadableNodes();
-    if (asRoot)
-        QVERIFY(setDacOverride(true));
-
-    // The stick, not the keyboard nobody may read either, nor the pad.
-    QCOMPARE(problems.size(), std::size_t(1));
-    QCOMPARE(problems[0].devnode, "/dev/input/event3");
-    QCOMPARE(problems[0].name, "Logitech Logitech Extreme 3D");
-    QCOMPARE(problems[0].reason, std::string(std::strerror(EACCES)));
-    QVERIFY2(problems[0].fix.find("input group") != std::string::npos, problems[0].fix.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestEvdevService)

@@ -80,6 +80,8 @@ private slots:
     void axisRanges();
     void readings_data();
     void readings();
+    void absentAxes_data();
+    void absentAxes();
     void buttons_data();
     void buttons();
     void pov_data();
@@ -93,101 +95,152 @@ private slots:
 void TestJoystickMapping::axisRanges_data()
 {
     QTest::addColumn<DeviceDescription>("device");
-    QTest::addColumn<quint32>("xmax");
-    QTest::addColumn<quint32>("ymax");
-    QTest::addColumn<quint32>("zmax");
-    QTest::addColumn<quint32>("rmax");
+    QTest::addColumn<int>("zCode"); // the device axis behind Z, or -1
+    QTest::addColumn<int>("rCode");
     QTest::addColumn<quint32>("numAxes");
 
     QTest::newRow("signed 16-bit sticks, 8-bit triggers")
-        << DeviceDescription(stick(-32768, 32767).abs(ABS_Z, 0, 255).abs(ABS_RZ, 0, 255))
-        << 65535u << 65535u << 255u << 255u << 4u;
-    QTest::newRow("8-bit stick, no Z or R") << DeviceDescription(stick(0, 255)) << 255u << 255u << 65535u
-                                            << 65535u << 2u;
+        << DeviceDescription(stick(-32768, 32767).abs(ABS_Z, 0, 255).abs(ABS_RZ, 0, 255)) << int(ABS_Z)
+        << int(ABS_RZ) << 4u;
+    QTest::newRow("8-bit stick, no Z or R") << DeviceDescription(stick(0, 255)) << -1 << -1 << 2u;
     QTest::newRow("10-bit stick, throttle as Z, twist as R")
-        << DeviceDescription(stick(0, 1023).abs(ABS_THROTTLE, 0, 255).abs(ABS_RZ, 0, 255))
-        << 1023u << 1023u << 255u << 255u << 4u;
+        << DeviceDescription(stick(0, 1023).abs(ABS_THROTTLE, 0, 255).abs(ABS_RZ, 0, 255)) << int(ABS_THROTTLE)
+        << int(ABS_RZ) << 4u;
     QTest::newRow("ABS_Z wins over ABS_THROTTLE")
-        << DeviceDescription(stick(0, 255).abs(ABS_THROTTLE, 0, 1023).abs(ABS_Z, 0, 127))
-        << 255u << 255u << 127u << 65535u << 3u;
-    QTest::newRow("rudder as R") << DeviceDescription(stick(0, 255).abs(ABS_RUDDER, -512, 511)) << 255u << 255u
-                                 << 65535u << 1023u << 4u;
+        << DeviceDescription(stick(0, 255).abs(ABS_THROTTLE, 0, 1023).abs(ABS_Z, 0, 127)) << int(ABS_Z) << -1
+        << 3u;
+    QTest::newRow("rudder as R") << DeviceDescription(stick(0, 255).abs(ABS_RUDDER, -512, 511)) << -1
+                                 << int(ABS_RUDDER) << 4u;
     QTest::newRow("ABS_RZ wins over ABS_RUDDER")
-        << DeviceDescription(stick(0, 255).abs(ABS_RUDDER, 0, 1023).abs(ABS_RZ, 0, 63))
-        << 255u << 255u << 65535u << 63u << 4u;
+        << DeviceDescription(stick(0, 255).abs(ABS_RUDDER, 0, 1023).abs(ABS_RZ, 0, 63)) << -1 << int(ABS_RZ)
+        << 4u;
     QTest::newRow("R without Z still counts 4 axes")
-        << DeviceDescription(stick(0, 255).abs(ABS_RZ, 0, 255)) << 255u << 255u << 65535u << 255u << 4u;
+        << DeviceDescription(stick(0, 255).abs(ABS_RZ, 0, 255)) << -1 << int(ABS_RZ) << 4u;
     QTest::newRow("min == max: absent, next candidate taken")
         << DeviceDescription(stick(0, 255).abs(ABS_Z, 7, 7).abs(ABS_THROTTLE, 0, 31).abs(ABS_RZ, 3, 3))
-        << 255u << 255u << 31u << 65535u << 3u;
+        << int(ABS_THROTTLE) << -1 << 3u;
     QTest::newRow("max below min: absent")
-        << DeviceDescription(Dev().abs(ABS_X, 100, -100).abs(ABS_Y, 0, 255).keys({BTN_TRIGGER}))
-        << 65535u << 255u << 65535u << 65535u << 2u;
-    QTest::newRow("full signed 32-bit range") << DeviceDescription(stick(INT_MIN, INT_MAX)) << 4294967295u
-                                              << 4294967295u << 65535u << 65535u << 2u;
+        << DeviceDescription(Dev().abs(ABS_X, 100, -100).abs(ABS_Y, 0, 255).keys({BTN_TRIGGER})) << -1 << -1
+        << 2u;
+    QTest::newRow("full signed 32-bit range") << DeviceDescription(stick(INT_MIN, INT_MAX)) << -1 << -1 << 2u;
 }
 
 void TestJoystickMapping::axisRanges()
 {
     QFETCH(DeviceDescription, device);
-    QFETCH(quint32, xmax);
-    QFETCH(quint32, ymax);
-    QFETCH(quint32, zmax);
-    QFETCH(quint32, rmax);
+    QFETCH(int, zCode);
+    QFETCH(int, rCode);
     QFETCH(quint32, numAxes);
 
-    const JOYCAPSA caps = JoystickMapping(device).caps();
-    QCOMPARE(caps.wXmin, 0u);
-    QCOMPARE(caps.wYmin, 0u);
-    QCOMPARE(caps.wZmin, 0u);
-    QCOMPARE(caps.wRmin, 0u);
-    QCOMPARE(caps.wXmax, xmax);
-    QCOMPARE(caps.wYmax, ymax);
-    QCOMPARE(caps.wZmax, zmax);
-    QCOMPARE(caps.wRmax, rmax);
+    const JoystickMapping mapping(device);
+    const JOYCAPSA caps = mapping.caps();
+    // Every axis, present or absent, whatever its own range.
+    const std::uint32_t ranges[] = {caps.wXmin, caps.wXmax, caps.wYmin, caps.wYmax,
+                                    caps.wZmin, caps.wZmax, caps.wRmin, caps.wRmax};
+    for (int i = 0; i < 8; i += 2) {
+        QCOMPARE(ranges[i], 0u);
+        QCOMPARE(ranges[i + 1], 65535u);
+    }
     QCOMPARE(caps.wNumAxes, numAxes);
+
+    // The device's own axes stay at hand, with their own ranges.
+    auto codeOf = [&](JoystickMapping::RecordAxis axis) {
+        const DeviceDescription::Axis *source = mapping.source(axis);
+        return source ? int(source->code) : -1;
+    };
+    QCOMPARE(codeOf(JoystickMapping::RecordAxis::Z), zCode);
+    QCOMPARE(codeOf(JoystickMapping::RecordAxis::R), rCode);
+    if (const DeviceDescription::Axis *x = mapping.source(JoystickMapping::RecordAxis::X)) {
+        QCOMPARE(x->minimum, device.axis(ABS_X)->minimum);
+        QCOMPARE(x->maximum, device.axis(ABS_X)->maximum);
+    }
 }
 
 void TestJoystickMapping::readings_data()
 {
-    QTest::addColumn<DeviceDescription>("device");
-    QTest::addColumn<int>("x");
-    QTest::addColumn<int>("z");
-    QTest::addColumn<quint32>("xpos");
-    QTest::addColumn<quint32>("zpos");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<quint32>("reading");
 
-    const DeviceDescription pad = stick(-32768, 32767).abs(ABS_Z, 0, 255);
-    const DeviceDescription flight = stick(0, 1023).abs(ABS_THROTTLE, 0, 255);
-    QTest::newRow("signed minimum") << pad << -32768 << 0 << 0u << 0u;
-    QTest::newRow("signed centre") << pad << 0 << 128 << 32768u << 128u;
-    QTest::newRow("signed maximum") << pad << 32767 << 255 << 65535u << 255u;
-    QTest::newRow("below the declared range") << pad << -40000 << -3 << 0u << 0u;
-    QTest::newRow("above the declared range") << flight << 1100 << 300 << 1023u << 255u;
-    QTest::newRow("10-bit centre") << flight << 512 << 0 << 512u << 0u;
-    QTest::newRow("absent Z rests in the middle") << DeviceDescription(stick(0, 255)) << 255 << 99 << 255u
-                                                  << 32767u;
-    QTest::newRow("full 32-bit range, both ends")
-        << DeviceDescription(stick(INT_MIN, INT_MAX).abs(ABS_Z, INT_MIN, INT_MAX)) << INT_MIN << INT_MAX
-        << 0u << 4294967295u;
+    QTest::newRow("8-bit: minimum") << 0 << 255 << 0 << 0u;
+    QTest::newRow("8-bit: 1") << 0 << 255 << 1 << 257u;
+    QTest::newRow("8-bit: 128") << 0 << 255 << 128 << 32896u;
+    QTest::newRow("8-bit: maximum") << 0 << 255 << 255 << 65535u;
+    QTest::newRow("10-bit: 512") << 0 << 1023 << 512 << 32800u;
+    QTest::newRow("10-bit: 1") << 0 << 1023 << 1 << 64u;
+    QTest::newRow("10-bit: maximum") << 0 << 1023 << 1023 << 65535u;
+    QTest::newRow("16-bit: as it is") << 0 << 65535 << 12345 << 12345u;
+    QTest::newRow("signed 16-bit: minimum") << -32768 << 32767 << -32768 << 0u;
+    QTest::newRow("signed 16-bit: -1") << -32768 << 32767 << -1 << 32767u;
+    QTest::newRow("signed 16-bit: 0") << -32768 << 32767 << 0 << 32768u;
+    QTest::newRow("signed 16-bit: maximum") << -32768 << 32767 << 32767 << 65535u;
+    QTest::newRow("min above 0: minimum") << 16 << 240 << 16 << 0u;
+    QTest::newRow("min above 0: 128, a half rounded up") << 16 << 240 << 128 << 32768u;
+    QTest::newRow("min above 0: maximum") << 16 << 240 << 240 << 65535u;
+    // 10922.5: a half goes up even from an even number.
+    QTest::newRow("half up, not to even") << 10 << 16 << 11 << 10923u;
+    QTest::newRow("just under a half") << 0 << 131071 << 1 << 0u;
+    QTest::newRow("full signed 32-bit: minimum") << INT_MIN << INT_MAX << INT_MIN << 0u;
+    QTest::newRow("full signed 32-bit: -1") << INT_MIN << INT_MAX << -1 << 32767u;
+    QTest::newRow("full signed 32-bit: 0") << INT_MIN << INT_MAX << 0 << 32768u;
+    QTest::newRow("full signed 32-bit: maximum") << INT_MIN << INT_MAX << INT_MAX << 65535u;
+    QTest::newRow("below the declared range") << -32768 << 32767 << -40000 << 0u;
+    QTest::newRow("above the declared range") << 0 << 1023 << 1100 << 65535u;
+    QTest::newRow("far below a range above 0") << 16 << 240 << INT_MIN << 0u;
 }
 
 void TestJoystickMapping::readings()
 {
-    QFETCH(DeviceDescription, device);
-    QFETCH(int, x);
-    QFETCH(int, z);
-    QFETCH(quint32, xpos);
-    QFETCH(quint32, zpos);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(int, value);
+    QFETCH(quint32, reading);
 
+    // Through every record axis, from the device axes each can come from.
+    const struct {
+        unsigned code;
+        std::uint32_t JOYINFOEX::*field;
+    } routes[] = {
+        {ABS_X, &JOYINFOEX::dwXpos}, {ABS_Y, &JOYINFOEX::dwYpos},     {ABS_Z, &JOYINFOEX::dwZpos},
+        {ABS_THROTTLE, &JOYINFOEX::dwZpos}, {ABS_RZ, &JOYINFOEX::dwRpos}, {ABS_RUDDER, &JOYINFOEX::dwRpos},
+    };
+    for (const auto &route : routes) {
+        Dev device;
+        for (unsigned other : {ABS_X, ABS_Y})
+            if (other != route.code)
+                device.abs(other, 0, 255);
+        device.abs(route.code, min, max).keys({BTN_TRIGGER});
+        State state;
+        state.abs[route.code] = value;
+        const JOYINFOEX info = positionOf(device, state);
+        QCOMPARE(info.*route.field, reading);
+    }
+}
+
+void TestJoystickMapping::absentAxes_data()
+{
+    QTest::addColumn<DeviceDescription>("device");
+    QTest::addColumn<QList<quint32>>("readings"); // X, Y, Z, R
+
+    QTest::newRow("no Z or R") << DeviceDescription(stick(0, 255)) << QList<quint32>{65535, 65535, 32767, 32767};
+    QTest::newRow("empty Z range") << DeviceDescription(stick(0, 255).abs(ABS_Z, 5, 5).abs(ABS_RZ, 0, 255))
+                                   << QList<quint32>{65535, 65535, 32767, 65535};
+    QTest::newRow("X upside down")
+        << DeviceDescription(Dev().abs(ABS_X, 100, -100).abs(ABS_Y, 0, 255).keys({BTN_TRIGGER}))
+        << QList<quint32>{32767, 65535, 32767, 32767};
+}
+
+void TestJoystickMapping::absentAxes()
+{
+    QFETCH(DeviceDescription, device);
+    QFETCH(QList<quint32>, readings);
+    // Every device axis held at 255 (or beyond its range).
     State state;
-    state.abs[ABS_X] = x;
-    state.abs[ABS_Z] = z;
-    state.abs[ABS_THROTTLE] = z;
+    for (unsigned code : {ABS_X, ABS_Y, ABS_Z, ABS_RZ})
+        state.abs[code] = 255;
     const JOYINFOEX info = positionOf(device, state);
-    QCOMPARE(info.dwXpos, xpos);
-    QCOMPARE(info.dwZpos, zpos);
-    // R is absent in every row.
-    QCOMPARE(info.dwRpos, 32767u);
+    QCOMPARE((QList<quint32>{info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos}), readings);
 }
 
 void TestJoystickMapping::buttons_data()

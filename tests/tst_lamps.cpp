@@ -22,7 +22,7 @@ QString lampStates(const ButtonLamps &lamps)
             states += QLatin1Char('L');
         else if (lamp->brushColor() == Green)
             states += QLatin1Char('G');
-        else if (lamp->brushColor() == Colours::buttonFace())
+        else if (lamp->brushColor() == Colours::buttonFace(*lamp))
             states += QLatin1Char('F');
         else
             states += QLatin1Char('?');
@@ -38,12 +38,13 @@ class TestLamps : public QObject
 
 private slots:
     void created();
-    void update_data();
-    void update();
+    void showButtons_data();
+    void showButtons();
     void pressAndRelease();
     void failedPositionFadesLamps();
     void hiddenOnCapabilitiesFailureAndSelection();
     void paintsCircle();
+    void cornersShowTheBoxBehind();
 };
 
 void TestLamps::created()
@@ -54,13 +55,13 @@ void TestLamps::created()
         QCOMPARE(lamp->parentWidget(), f.form->ButtonsBox);
         QCOMPARE(lamp->geometry(), QRect(24 * (i - 1) + 10, 20, 20, 20));
         QCOMPARE(lamp->toolTip(), QStringLiteral("Button %1").arg(i));
-        QCOMPARE(lamp->penColor(), Colours::buttonFace());
+        QCOMPARE(lamp->penColor(), Colours::buttonFace(*lamp));
     }
     QCOMPARE(f.form->Lamps[7]->toolTip(), QStringLiteral("Button 7"));
     QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFFFFFFFFFFFFFFF"));
 }
 
-void TestLamps::update_data()
+void TestLamps::showButtons_data()
 {
     QTest::addColumn<uint>("numButtons");
     QTest::addColumn<uint>("buttons");
@@ -73,7 +74,7 @@ void TestLamps::update_data()
     QTest::newRow("40 buttons") << 40u << 0x80000002u << "GLGGGGGGGGGGGGGG";
 }
 
-void TestLamps::update()
+void TestLamps::showButtons()
 {
     QFETCH(uint, numButtons);
     QFETCH(uint, buttons);
@@ -141,7 +142,7 @@ void TestLamps::paintsCircle()
     f.service.caps.wNumButtons = 2;
     f.service.pos.dwButtons = 0b01;
     f.tick();
-    const QRgb face = rgbOf(Colours::buttonFace());
+    const QRgb face = rgbOf(Colours::buttonFace(*f.form));
     for (const auto &[index, fill] : {std::pair{1, rgbOf(Lime)}, std::pair{2, rgbOf(Green)}}) {
         const QImage image = f.form->Lamps[index]->grab().toImage();
         QCOMPARE(image.size(), QSize(20, 20));
@@ -153,6 +154,28 @@ void TestLamps::paintsCircle()
         QCOMPARE(pixelAt(image, 10, 19), face);
         QCOMPARE(pixelAt(image, 1, 10), fill);
         QCOMPARE(pixelAt(image, 10, 18), fill);
+    }
+}
+
+void TestLamps::cornersShowTheBoxBehind()
+{
+    DisplayFixture f;
+    f.service.caps.wNumButtons = 2;
+    f.service.pos.dwButtons = 0b01;
+    f.tick();
+    QWidget *box = f.form->ButtonsBox;
+    // The box as it paints itself, lamps left out.
+    QImage alone(box->size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    box->render(&alone, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (int i = 1; i <= 2; ++i) {
+        // Each lamp paints its whole box itself: the circle, and outside it
+        // what the group box shows there.
+        const QImage lamp = f.form->Lamps[i]->grab().toImage();
+        const QPoint at = f.form->Lamps[i]->pos();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
+            QCOMPARE(lamp.pixel(corner), alone.pixel(at + corner));
+        QCOMPARE(pixelAt(lamp, 10, 10), rgbOf(i == 1 ? Lime : Green));
     }
 }
 

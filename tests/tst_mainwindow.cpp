@@ -7,13 +7,40 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 using Calls = std::vector<std::string>;
 Q_DECLARE_METATYPE(Calls)
+
+// Counts the paint events every widget of a window receives, by name or,
+// for the unnamed, by class.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+
+    QMap<QString, int> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QString name = watched->objectName();
+            ++painted[name.isEmpty() ? QString::fromLatin1(watched->metaObject()->className()) : name];
+        }
+        return false;
+    }
+};
 
 class TestMainWindow : public QObject
 {
@@ -232,6 +259,91 @@ private slots:
         QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Stick]"));
     }
 
+    void namesArePlainText_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // as the device gives it
+        QTest::addColumn<QString>("shown");
+
+        const QChar r = QChar::ReplacementCharacter;
+        QTest::newRow("markup") << QByteArray("A<B>C <b>x</b>") << "A<B>C <b>x</b>";
+        QTest::newRow("an image reference") << QByteArray("<img src=\":/icons/mainicon.png\">")
+                                            << "<img src=\":/icons/mainicon.png\">";
+        QTest::newRow("ampersands") << QByteArray("Pad & Stick &amp; &lt;b&gt;") << "Pad & Stick &amp; &lt;b&gt;";
+        QTest::newRow("right-to-left override") << QByteArray("Pad \xE2\x80\xAE" "dap") << QString("Pad ") + r + "dap";
+        // 16 two-byte letters: the whole 32-byte field, no NUL.
+        QTest::newRow("32 bytes of multibyte text")
+            << QByteArray("\xD0\xA0\xD1\x83\xD1\x87\xD0\xBA\xD0\xB0\xD0\xA3\xD0\xBF\xD1\x80"
+                          "\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F\xD0\xA9")
+            << QString::fromUtf8("РучкаУправленияЩ");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("Pad \xFF\xFE \xC3") << QString("Pad ") + r + r + " " + r;
+        QTest::newRow("a line break and an escape") << QByteArray("Pad\nTwo\x1B[2J") << QString("Pad") + r + "Two" + r + "[2J";
+    }
+    void namesArePlainText()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        const QString status = "Status : OK, Name : [" + shown + "]";
+
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        service.setName(name.constData());
+        tick();
+        QLabel *label = form->Label2;
+        QCOMPARE(label->text(), status);
+        QCOMPARE(label->toolTip(), status);
+
+        // The caption looks as a plain-text label with that text looks.
+        QLabel plain(form->GroupBox1);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(status);
+        plain.setAlignment(label->alignment());
+        plain.adjustSize();
+        QCOMPARE(label->size(), plain.size());
+        QCOMPARE(label->grab().toImage(), plain.grab().toImage());
+
+        // So does the hint: read back from the hint as shown, its text is
+        // the status, with no markup taken as such and no image.
+        const QPoint at = label->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &help);
+        QVERIFY(QToolTip::isVisible());
+        QLabel *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                tip = qobject_cast<QLabel *>(w);
+        QVERIFY(tip);
+        QString hintShows = tip->text();
+        if (tip->textFormat() == Qt::RichText
+            || (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(hintShows))) {
+            QTextDocument document;
+            document.setHtml(hintShows);
+            hintShows = document.toPlainText();
+        }
+        QCOMPARE(hintShows, status);
+        QToolTip::hideText();
+    }
+
+    void nameIsNeverMarkup_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("tags") << QByteArray("<b>Pad</b>");
+        QTest::newRow("entity") << QByteArray("&lt;Pad&gt;");
+    }
+    // A name that looks like HTML is still just the device's name: the
+    // status line grows by the width of all its characters, tags included.
+    void nameIsNeverMarkup()
+    {
+        QFETCH(QByteArray, name);
+        service.setName("");
+        tick();
+        const int emptyWidth = form->Label2->sizeHint().width();
+        service.setName(name.constData());
+        tick();
+        const int grown = form->Label2->sizeHint().width() - emptyWidth;
+        const int wide = form->Label2->fontMetrics().horizontalAdvance(QString::fromLatin1(name));
+        QVERIFY2(std::abs(grown - wide) <= 2, qPrintable(QStringLiteral("grew %1 for a name %2 wide").arg(grown).arg(wide)));
+    }
+
     void tickOrder_data()
     {
         QTest::addColumn<quint32>("capsResult");
@@ -277,6 +389,10 @@ private slots:
 
     void failureShowsOneReportAndTicksGoOn()
     {
+        // Ticks come from the test alone: closing the report runs the event
+        // loop, where a timer tick of the still broken range would open the
+        // next report before the test looks.
+        form->Timer1.stop();
         service.caps.wXmin = 10;
         service.caps.wXmax = 5; // max below min
         tick();
@@ -321,6 +437,48 @@ private slots:
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
         QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
         QCOMPARE(form->Trace.LastY, TraceMemory::Unset); // never reached
+    }
+
+    void aTickRepaintsWhatChangedOnly_data()
+    {
+        QTest::addColumn<uint>("pov");
+        QTest::addColumn<quint32>("buttons");
+        QTest::addColumn<QStringList>("painted");
+        // The chart scrolls on every tick; nothing under it or under a lamp
+        // is painted again.
+        QTest::newRow("nothing but the chart") << 9000u << 0u << QStringList{"Image1"};
+        QTest::newRow("hat moved") << 18000u << 0u << QStringList{"Image1", "Image2"};
+        QTest::newRow("button pressed") << 9000u << 0b10u << QStringList{"Image1", "Lamp"};
+    }
+    void aTickRepaintsWhatChangedOnly()
+    {
+        QFETCH(uint, pov);
+        QFETCH(quint32, buttons);
+        QFETCH(QStringList, painted);
+        form->Timer1.stop(); // ticked by hand only
+        service.caps.wNumButtons = 4;
+        service.pos.dwPOV = 9000;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        PaintCounter counter(form.get());
+        // The first tick sets the status text and shows the lamps; the
+        // second leaves nothing of it pending.
+        for (int i = 0; i < 2; ++i) {
+            counter.painted.clear();
+            tick();
+            QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        }
+
+        counter.painted.clear();
+        service.pos.dwPOV = pov;
+        service.pos.dwButtons = buttons;
+        service.pos.dwXpos = 40000;
+        tick();
+        QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        // Everything a tick changes is painted in one pass.
+        QCOMPARE(QStringList(counter.painted.keys()), painted);
+        for (const QString &name : painted)
+            QCOMPARE(counter.painted.value(name), 1);
     }
 
     void ctrlQClosesTheWindow()

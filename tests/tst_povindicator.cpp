@@ -1,7 +1,13 @@
 #include "application.h"
 #include "displayfixture.h"
+#include "povindicator.h"
+#include "x87.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 
 namespace {
 
@@ -46,9 +52,12 @@ class TestPovIndicator : public QObject
 private slots:
     void needle_data();
     void needle();
+    void tipAsTheX87UnitGivesIt();
     void needleUp();
     void centred();
     void keptOnFailingTicks();
+    void redrawnOnlyWhenMoved_data();
+    void redrawnOnlyWhenMoved();
 };
 
 void TestPovIndicator::needle_data()
@@ -66,6 +75,18 @@ void TestPovIndicator::needle_data()
     QTest::newRow("36000, up, a hair right") << 36000u << QPoint(53, 18);
     QTest::newRow("45000, right again") << 45000u << QPoint(82, 48);
     QTest::newRow("65534") << 65534u << QPoint(25, 35);
+    // Near ties: sin or cos of a multiple of 30 degrees is 0, 1/2 or 1, so
+    // the exact tip is a half; the rounded θ puts it just off the half.
+    QTest::newRow("21000, near tie") << 21000u << QPoint(37, 73);
+    QTest::newRow("24000, near tie") << 24000u << QPoint(27, 62);
+    QTest::newRow("30000, near tie") << 30000u << QPoint(27, 32);
+    QTest::newRow("42000, near tie") << 42000u << QPoint(78, 33);
+    QTest::newRow("51000, near tie") << 51000u << QPoint(67, 73);
+    QTest::newRow("54000, near tie") << 54000u << QPoint(52, 78);
+    QTest::newRow("69000, near tie") << 69000u << QPoint(38, 22);
+    QTest::newRow("4294944000, near tie") << 4294944000u << QPoint(52, 18);
+    QTest::newRow("4294953000, near tie") << 4294953000u << QPoint(82, 47);
+    QTest::newRow("4294965000, near tie") << 4294965000u << QPoint(37, 73);
 }
 
 void TestPovIndicator::needle()
@@ -86,6 +107,23 @@ void TestPovIndicator::needle()
     // Nothing beyond the two discs' boxes.
     const QRect discs = QRect(48, 42, 10, 10) | QRect(tip - QPoint(5, 5), QSize(10, 10));
     QCOMPARE(blackBounds(image), discs);
+}
+
+void TestPovIndicator::tipAsTheX87UnitGivesIt()
+{
+    if (!HasX87)
+        QSKIP("the x87 extended format is not this machine's long double");
+    // Every reading whose exact tip sits on a half, up to the largest: the
+    // multiples of 30 degrees. Elsewhere the tip is far from any tie.
+    for (std::uint64_t pov = 0; pov <= 0xffffffffu; pov += 3000) {
+        const long double theta = (static_cast<long double>(pov) * 2 * std::numbers::pi_v<long double>) / 36000;
+        const QPoint x87(int(std::nearbyint(52.5L + 30 * std::sin(theta))),
+                         int(std::nearbyint(47.5L - 30 * std::cos(theta))));
+        const QPoint tip = PovIndicator::needleTip(105, 95, std::uint32_t(pov));
+        if (tip != x87)
+            QFAIL(qPrintable(QStringLiteral("%1: x87 (%2, %3), here (%4, %5)")
+                                 .arg(pov).arg(x87.x()).arg(x87.y()).arg(tip.x()).arg(tip.y())));
+    }
 }
 
 void TestPovIndicator::needleUp()
@@ -139,6 +177,42 @@ void TestPovIndicator::keptOnFailingTicks()
     f.tick();
     QVERIFY(povPicture(f) != right);
     QVERIFY(discAt(povPicture(f), 22 - 5, 47 - 5));
+}
+
+void TestPovIndicator::redrawnOnlyWhenMoved_data()
+{
+    QTest::addColumn<uint>("first");
+    QTest::addColumn<uint>("second");
+    QTest::addColumn<bool>("redrawn");
+    QTest::newRow("still") << 9000u << 9000u << false;
+    QTest::newRow("moved") << 9000u << 27000u << true;
+    QTest::newRow("still centred") << 65535u << 65535u << false;
+    QTest::newRow("let go") << 4500u << 65535u << true;
+    QTest::newRow("pushed") << 65535u << 0u << true;
+}
+
+void TestPovIndicator::redrawnOnlyWhenMoved()
+{
+    QFETCH(uint, first);
+    QFETCH(uint, second);
+    QFETCH(bool, redrawn);
+    DisplayFixture f;
+    f.service.pos.dwPOV = first;
+    f.tick();
+    int drawn = 0;
+    const auto repaint = f.form->Image2->canvas().OnChange;
+    f.form->Image2->canvas().OnChange = [&] {
+        ++drawn;
+        repaint();
+    };
+    f.service.pos.dwPOV = second;
+    f.tick();
+    QCOMPARE(drawn > 0, redrawn);
+    // Either way the picture is the one a fresh window draws.
+    DisplayFixture fresh;
+    fresh.service.pos.dwPOV = second;
+    fresh.tick();
+    QCOMPARE(povPicture(f), povPicture(fresh));
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,6 @@
 // The details as text and as JSON, from a report written out by hand:
-// every field and its value, a device that is not there, bus names and
-// device strings kept plain.
+// every field and its value, a device that is not there, and device
+// strings kept plain.
 #include "devicereport.h"
 #include "reportformat.h"
 
@@ -10,6 +10,9 @@
 #include <QTest>
 
 #include <linux/input.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -25,10 +28,10 @@ DeviceReport stickReport()
     DeviceDescription &d = r.info.description;
     d.name = "Stick \"One\"\t<b>";
     d.phys = "usb-0000:00:14.0-2/input0";
-    d.bustype = BUS_BLUETOOTH;
-    d.vendor = 0x046d;
-    d.product = 0xc215;
-    d.version = 0x0110;
+    d.id.bustype = BUS_BLUETOOTH;
+    d.id.vendor = 0x046d;
+    d.id.product = 0xc215;
+    d.id.version = 0x0110;
     AxisStats::Figures x;
     x.value = 502;
     x.lowest = 100;
@@ -49,7 +52,12 @@ DeviceReport stickReport()
     r.reports.intervalP50 = 4000;
     r.reports.intervalP99 = 4021;
     r.reports.lost = 3;
-    r.unreadable = {{"/dev/input/event9", "Pad", "Permission denied", "Join the input group."}};
+    NodeReport pad;
+    pad.devnode = "/dev/input/event9";
+    pad.name = "Pad";
+    pad.verdict = NodeReport::Verdict::Unreadable;
+    pad.error = EACCES;
+    r.unreadable = {pad};
     return r;
 }
 
@@ -73,7 +81,7 @@ private slots:
         const QJsonObject device = o["device"].toObject();
         QCOMPARE(device, (QJsonObject{{"name", "Stick \"One\"\uFFFD<b>"},
                                       {"node", "/dev/input/event3"},
-                                      {"bus", "Bluetooth"},
+                                      {"bus", "bluetooth"},
                                       {"vendor", "046d"},
                                       {"product", "c215"},
                                       {"version", "0110"},
@@ -108,8 +116,8 @@ private slots:
         QCOMPARE(o["not_readable"].toArray(),
                  (QJsonArray{QJsonObject{{"node", "/dev/input/event9"},
                                          {"name", "Pad"},
-                                         {"reason", "Permission denied"},
-                                         {"fix", "Join the input group."}}}));
+                                         {"reason", QString::fromLocal8Bit(std::strerror(EACCES))},
+                                         {"fix", QString::fromUtf8(InputAccessFix)}}}));
     }
 
     void jsonWithoutDevice()
@@ -142,7 +150,7 @@ private slots:
                                        "",
                                        "Name:           Stick \"One\"\uFFFD<b>",
                                        "Event node:     /dev/input/event3",
-                                       "Bus:            Bluetooth",
+                                       "Bus:            bluetooth",
                                        "Vendor:product: 046d:c215",
                                        "Version:        0110",
                                        "Phys:           usb-0000:00:14.0-2/input0",
@@ -163,8 +171,8 @@ private slots:
                                     "0x12c          no        0      0",
                                     "",
                                     "Not readable:",
-                                    "/dev/input/event9 (Pad): Permission denied",
-                                    "  Fix: Join the input group.",
+                                    "/dev/input/event9 (Pad): " + QString::fromLocal8Bit(std::strerror(EACCES)),
+                                    "  Fix: " + QString::fromUtf8(InputAccessFix),
                                     "",
                                 }));
     }
@@ -176,23 +184,6 @@ private slots:
         QCOMPARE(ReportFormat::text(r), QStringLiteral("Quivermark details of joystick ID 4\n\n"
                                                        "No readable device at ID 4.\n\n"
                                                        "Not readable: none\n"));
-    }
-
-    void busNames_data()
-    {
-        QTest::addColumn<unsigned>("bus");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("USB") << unsigned(BUS_USB) << "USB";
-        QTest::newRow("Bluetooth") << unsigned(BUS_BLUETOOTH) << "Bluetooth";
-        QTest::newRow("virtual (uinput)") << unsigned(BUS_VIRTUAL) << "virtual";
-        QTest::newRow("game port") << unsigned(BUS_GAMEPORT) << "game port";
-        QTest::newRow("unknown: the number") << 0x7fu << "0x7f";
-    }
-    void busNames()
-    {
-        QFETCH(unsigned, bus);
-        QFETCH(QString, name);
-        QCOMPARE(ReportFormat::busName(bus), name);
     }
 
     void plain_data()

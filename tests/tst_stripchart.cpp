@@ -1,12 +1,17 @@
 #include "application.h"
 #include "displayfixture.h"
 #include "failure.h"
+#include "inputvalues.h"
+#include "joystickmapping.h"
 #include "lamp.h"
 #include "stripchart.h"
+
+#include <linux/input.h>
 
 #include <QtTest>
 
 #include <climits>
+#include <map>
 #include <cstdint>
 
 namespace {
@@ -31,6 +36,15 @@ void setReadings(ScriptedJoystickService &service, std::uint32_t x, std::uint32_
     service.pos.dwRpos = r;
 }
 
+// Device axes held at fixed values.
+class HeldAxes final : public InputValues
+{
+public:
+    std::map<unsigned, int> values;
+    int absValue(unsigned code) const override { return values.count(code) ? values.at(code) : 0; }
+    bool keyDown(unsigned) const override { return false; }
+};
+
 QSet<QRgb> coloursInColumns(const QImage &image, int first, int last)
 {
     return coloursIn(image.copy(first, 0, last - first + 1, image.height()));
@@ -49,8 +63,11 @@ private slots:
     void rowOf_data();
     void rowOf();
     void newestStrip();
-    void scrollKeepsBottomRow();
+    void scrollMovesWholeHeight();
+    void fullDeflectionShows_data();
+    void fullDeflectionShows();
     void centreLine();
+    void firstSegmentFromTheCentre();
     void startPrompt_data();
     void startPrompt();
     void axesPlotted_data();
@@ -84,21 +101,34 @@ void TestStripChart::rowOf_data()
     QTest::newRow("0") << 0LL << 0u << 65535u << 239 << 0 << "";
     QTest::newRow("32767, the centre") << 32767LL << 0u << 65535u << 239 << 119 << "";
     QTest::newRow("32768") << 32768LL << 0u << 65535u << 239 << 120 << "";
-    QTest::newRow("65535, one past the last row") << 65535LL << 0u << 65535u << 239 << 239 << "";
+    // Rows past the last one are drawn on the last one, 238.
+    QTest::newRow("65535, full deflection, on the last row") << 65535LL << 0u << 65535u << 239 << 238 << "";
     QTest::newRow("137, still row 0") << 137LL << 0u << 65535u << 239 << 0 << "";
     QTest::newRow("138") << 138LL << 0u << 65535u << 239 << 1 << "";
     QTest::newRow("65397") << 65397LL << 0u << 65535u << 239 << 238 << "";
-    QTest::newRow("65398, already off the chart") << 65398LL << 0u << 65535u << 239 << 239 << "";
+    QTest::newRow("65398, rounds past the last row") << 65398LL << 0u << 65535u << 239 << 238 << "";
     QTest::newRow("0..255: 127") << 127LL << 0u << 255u << 239 << 119 << "";
     QTest::newRow("0..255: 128") << 128LL << 0u << 255u << 239 << 120 << "";
-    QTest::newRow("0..255: 255") << 255LL << 0u << 255u << 239 << 239 << "";
+    QTest::newRow("0..255: 255") << 255LL << 0u << 255u << 239 << 238 << "";
+    QTest::newRow("far beyond the last row") << 3LL << 0u << 2u << 239 << 238 << "";
     // Divided first: 1 / 2 * 239 is exactly 119.5, and ties go to even.
     QTest::newRow("tie to even, up") << 1LL << 0u << 2u << 239 << 120 << "";
-    QTest::newRow("tie to even, down") << 3LL << 0u << 2u << 239 << 358 << "";
+    QTest::newRow("tie to even, down") << 1LL << 0u << 2u << 5 << 2 << "";
+    // Near ties: the exact row is a half, but the quotient is inexact, and
+    // its rounding to 64 bits puts the row just off the half (113 bits would
+    // land on the half and round the other way). Those that round past the
+    // last row go on it.
+    QTest::newRow("near tie: 15 of 478") << 15LL << 0u << 478u << 239 << 7 << "";
+    QTest::newRow("near tie: -241 of 478") << -241LL << 0u << 478u << 239 << -121 << "";
+    QTest::newRow("near tie: 1180 of 1000, 25 rows") << 1180LL << 0u << 1000u << 25 << 24 << "";
+    QTest::newRow("near tie: 1050 of 1000, 30 rows") << 1050LL << 0u << 1000u << 30 << 29 << "";
+    QTest::newRow("near tie: -700 of 1000, 45 rows") << -700LL << 0u << 1000u << 45 << -32 << "";
+    QTest::newRow("near tie: 7 of 10, 45 rows") << 7LL << 0u << 10u << 45 << 32 << "";
     // The minimum is not subtracted; it only narrows the span.
-    QTest::newRow("min only in the span") << 100LL << 50u << 150u << 239 << 239 << "";
+    QTest::newRow("min only in the span") << 25LL << 50u << 150u << 239 << 60 << "";
+    // Nothing changes at the top.
     QTest::newRow("negative memory") << -32768LL << 0u << 65535u << 239 << -120 << "";
-    QTest::newRow("largest row") << 2147483647LL << 0u << 1u << 1 << INT_MAX << "";
+    QTest::newRow("largest row passes the check") << 2147483647LL << 0u << 1u << 1 << 0 << "";
     QTest::newRow("smallest row") << -2147483648LL << 0u << 1u << 1 << INT_MIN << "";
     QTest::newRow("max below min") << 5LL << 10u << 9u << 239 << 0 << "Integer overflow";
     QTest::newRow("empty range") << 5LL << 7u << 7u << 239 << 0 << "Floating point division by zero";
@@ -168,20 +198,21 @@ void TestStripChart::newestStrip()
     QCOMPARE(f.screen(), chart);
 }
 
-void TestStripChart::scrollKeepsBottomRow()
+void TestStripChart::scrollMovesWholeHeight()
 {
     DisplayFixture f;
-    // X rests on row 238, the bottom row, which the scroll leaves alone.
+    // X rests on row 238, the bottom row.
     setReadings(f.service, 65397, 20000, 40000, 50000);
     f.tick();
     f.tick();
     const QImage before = f.chart();
     QCOMPARE(pixelAt(before, W - 3, H - 1), Green);
+    QCOMPARE(pixelAt(before, W - 6, H - 1), Green);
 
     setReadings(f.service, 30000, 10000, 45000, 5000);
     f.tick();
     const QImage after = f.chart();
-    for (int y = 0; y < H - 1; ++y) {
+    for (int y = 0; y < H; ++y) {
         if (y >= 118 && y <= 120)
             continue; // the centre line is drawn after the scroll
         // The segment is drawn before the scroll, so it shows twice: moved,
@@ -192,8 +223,36 @@ void TestStripChart::scrollKeepsBottomRow()
                 QFAIL(qPrintable(QStringLiteral("(%1, %2) did not move 3 left").arg(x).arg(y)));
         }
     }
-    for (int x = 0; x < W - 3; ++x)
-        QCOMPARE(pixelAt(after, x, H - 1), pixelAt(before, x, H - 1));
+}
+
+void TestStripChart::fullDeflectionShows_data()
+{
+    QTest::addColumn<uint>("reading");
+    QTest::newRow("maximum") << 65535u;
+    QTest::newRow("rounding past the last row") << 65400u;
+    QTest::newRow("on the last row") << 65397u;
+}
+
+void TestStripChart::fullDeflectionShows()
+{
+    QFETCH(uint, reading);
+    DisplayFixture f;
+    f.service.caps.wNumAxes = 4;
+    setReadings(f.service, reading, 0, 32767, reading);
+    const int ticks = 20;
+    for (int i = 0; i < ticks; ++i)
+        f.tick();
+    // X and R held at the end of their travel draw along the last row, all
+    // the way back to where they started; the first segment, which climbed
+    // from the centre, has scrolled in from the right.
+    const QImage chart = f.chart();
+    for (int x = W - 3 * (ticks - 1); x < W; ++x) {
+        const QRgb seen = pixelAt(chart, x, H - 1);
+        if (seen != Green && seen != Olive)
+            QFAIL(qPrintable(QStringLiteral("nothing drawn at (%1, %2)").arg(x).arg(H - 1)));
+    }
+    // Y at 0 on the first row, as before.
+    QCOMPARE(pixelAt(chart, W - 10, 0), Blue);
 }
 
 void TestStripChart::centreLine()
@@ -211,6 +270,48 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
     QCOMPARE(f.form->ChartBmp->canvas().Pen.Width, 1);
+}
+
+void TestStripChart::firstSegmentFromTheCentre()
+{
+    // An 8-bit pad, through the same mapping as a real one.
+    DeviceDescription pad;
+    pad.name = "Pad";
+    pad.axes = {{ABS_X, 0, 255}, {ABS_Y, 0, 255}};
+    pad.keys = {BTN_SOUTH};
+    const JoystickMapping mapping(pad);
+    HeldAxes held;
+    DisplayFixture f;
+    f.service.caps = mapping.caps();
+    auto hold = [&](int x, int y) {
+        held.values = {{ABS_X, x}, {ABS_Y, y}};
+        mapping.fillPosition(held, f.service.pos);
+    };
+
+    hold(0, 128);
+    f.tick();
+    f.tick();
+    f.form->JIDCB->setCurrentIndex(1);
+    emit f.form->JIDCB->activated(1);
+    // X pushed to 200 of 0..255: reading 51400, row 187. Y rests at 128,
+    // row 120, under the centre line.
+    hold(200, 128);
+    f.tick();
+
+    // The first segment after the reset climbs from the centre row (119,
+    // under the line) to 187, and nothing else of X shows.
+    const QImage strip = f.chart().copy(W - 3, 0, 3, H);
+    QList<int> greenRows;
+    for (int y = 0; y < H; ++y)
+        if (coloursInColumns(strip.copy(0, y, 3, 1), 0, 2).contains(Green))
+            greenRows << y;
+    QList<int> expected;
+    for (int y = 121; y <= 187; ++y)
+        expected << y;
+    QCOMPARE(greenRows, expected);
+    QVERIFY(!coloursIn(strip).contains(Blue));
+    QCOMPARE(f.form->Trace.LastX, 51400);
+    QCOMPARE(f.form->Trace.LastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()

@@ -1,12 +1,14 @@
 #!/bin/sh
 # What the package holds: the program, the desktop entry, the metainfo and
 # the icon in every hicolor size, wired to each other by the application id,
-# and library dependencies worked out from the binary.
+# the licence (LICENSE) in Debian's copyright file and in the metainfo, and
+# library dependencies worked out from the binary.
 . "$(dirname "$0")/common.sh"
 need dpkg-deb dpkg
 need appstreamcli appstream
 deb=$(the_deb "$1")
 id=$2
+license=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -14,7 +16,8 @@ dpkg-deb --contents "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$tmp/files"
 missing=0
 for f in /usr/bin/quivermark \
          /usr/share/applications/$id.desktop \
-         /usr/share/metainfo/$id.metainfo.xml; do
+         /usr/share/metainfo/$id.metainfo.xml \
+         /usr/share/doc/quivermark/copyright; do
     grep -qx "$f" "$tmp/files" || { echo "missing from package: $f" >&2; missing=1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -53,5 +56,22 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
     "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo does not launch $id.desktop"
 grep -q "<id>$id</id>" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo id is not $id"
 appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli validate-tree"
+
+# The licence: MIT (Debian calls it Expat), with the very text of LICENSE.
+head -n1 "$license" | grep -qx "MIT License" || fail "$license is not the MIT licence"
+grep -q "<project_license>MIT</project_license>" "$root/usr/share/metainfo/$id.metainfo.xml" \
+    || fail "metainfo lacks project_license MIT"
+copyright=$root/usr/share/doc/quivermark/copyright
+head -n1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    || fail "copyright file is not in the machine-readable format"
+holder=$(sed -n 's/^Copyright (c) //p' "$license")
+awk '/^Files: \*$/ { f = 1 } f && /^$/ { exit } f' "$copyright" >"$tmp/files-stanza"
+grep -qx "Copyright: $holder" "$tmp/files-stanza" || fail "copyright file does not name '$holder'"
+grep -qx "License: Expat" "$tmp/files-stanza" || fail "copyright file does not license the files as Expat"
+# The stand-alone licence paragraph, its lines unindented and "." made blank.
+awk 'p && /^[^ ]/ { exit } p { print } /^License: Expat$/ && seen++ { p = 1 }' "$copyright" \
+    | sed 's/^ //; s/^\.$//' >"$tmp/licence-text"
+sed -n '/^Permission/,$p' "$license" | diff - "$tmp/licence-text" \
+    || fail "the licence text in the copyright file differs from $license"
 
 echo "ok: $deb"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-// An input device written out by hand (tests/fixtures/*.device), turned
+// An input device written out by hand (emulated/devices/*.device), turned
 // into what umockdev needs to emulate it: the sysfs/udev description and
-// the answers to the evdev ioctls libevdev asks for.
+// what the device answers to the evdev ioctls.
 //
 // The file format, one item a line, '#' starts a comment:
 //   name <text>                         device name
@@ -25,7 +25,20 @@ public:
     // Reads path; on failure returns false and says why in *error.
     bool load(const std::string &path, std::string *error);
 
+    struct Axis {
+        unsigned code;
+        int minimum, maximum, value, fuzz, flat, resolution;
+    };
+
     const std::string &name() const { return m_name; }
+    const std::string &phys() const { return m_phys; }
+    const std::string &uniq() const { return m_uniq; }
+    // Bus, vendor, product and version.
+    const unsigned (&id() const)[4] { return m_id; }
+    const std::vector<Axis> &axes() const { return m_axes; }
+    // The device's bit mask for an event type (0 for the types themselves,
+    // INPUT_PROP_MAX + 1 for the properties), in the kernel's layout.
+    std::vector<unsigned char> bits(unsigned type, std::size_t bytes) const;
 
     // The umockdev description of event node /dev/input/event<number> and
     // its parent input device. Without the udev properties it looks like a
@@ -33,20 +46,12 @@ public:
     std::string umockdevText(int number, bool withUdev = true) const;
     // The sysfs path of that event node, as umockdev wants it for removal.
     static std::string syspath(int number);
-    // The ioctl answers for that node.
+    // The ioctl answers for that node, recorded once (umockdev-run -i).
     std::string ioctlText(int number) const;
 
     static std::string devnode(int number) { return "/dev/input/event" + std::to_string(number); }
 
 private:
-    struct Axis {
-        unsigned code;
-        int minimum, maximum, value;
-        int fuzz, flat, resolution;
-    };
-
-    std::vector<unsigned char> bits(unsigned type, std::size_t bytes) const;
-
     std::string m_name, m_phys, m_uniq, m_driver;
     unsigned m_id[4] = {0x03, 0, 0, 0};
     std::vector<std::string> m_udev;

@@ -112,8 +112,8 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
                 return fail("abs needs a code, a minimum and a maximum");
             if (!(args >> axis.value))
                 axis.value = axis.minimum;
-            else if (!(args >> axis.fuzz >> axis.flat >> axis.resolution))
-                axis.fuzz = axis.flat = axis.resolution = 0;
+            else if (args >> axis.fuzz && !(args >> axis.flat >> axis.resolution))
+                return fail("abs needs flat and resolution after fuzz");
             const int code = libevdev_event_code_from_name(EV_ABS, name.c_str());
             if (code < 0)
                 return fail("unknown axis " + name);

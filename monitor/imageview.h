@@ -23,7 +23,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateOpaque();
+
     std::unique_ptr<Bitmap> m_picture;
 };

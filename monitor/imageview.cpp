@@ -12,6 +12,7 @@ Bitmap &ImageView::picture()
         m_picture = std::make_unique<Bitmap>(width(), height());
         // Changing the picture repaints the control.
         m_picture->canvas().OnChange = [this] { update(); };
+        updateOpaque();
         update();
     }
     return *m_picture;
@@ -23,4 +24,19 @@ void ImageView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, m_picture->image());
+}
+
+void ImageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateOpaque();
+}
+
+void ImageView::updateOpaque()
+{
+    // A picture that covers the whole control hides the parent: without
+    // this, every change of the picture would repaint the parent (a group
+    // box's frame and face) underneath it first.
+    const bool covered = m_picture && m_picture->Width() >= width() && m_picture->Height() >= height();
+    setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }

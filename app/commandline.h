@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <iosfwd>
+
+// What the command line asks for: the window (no options, or --details to
+// open the device details with it), a list of the input event nodes
+// (--list), a report on one joystick (--report ID [--seconds N] [--json]),
+// help (--help) or the version (--version).
+// Parsing needs neither a QCoreApplication nor a display, so everything but
+// the window runs without one, and a mistake never opens a window. Options
+// that Qt takes for its GUI (-platform, -style, ...) are let through to it.
+class CommandLine
+{
+public:
+    enum class Action { OpenWindow, List, Report, ShowHelp, ShowVersion, Refuse };
+
+    // Exit statuses.
+    static constexpr int Success = 0;
+    static constexpr int NoReadableJoystick = 1; // --list found none; --report's ID holds none
+    static constexpr int UsageError = 2;
+
+    static constexpr std::uint32_t MaxReportId = 16;
+    static constexpr double MaxReportSeconds = 86400;
+
+    // arguments as QCoreApplication::arguments() gives them: the program
+    // first.
+    explicit CommandLine(const QStringList &arguments);
+    static QStringList arguments(int argc, char *argv[]);
+
+    Action action() const { return m_action; }
+    // With OpenWindow: open the device details too.
+    bool openDetails() const { return m_details; }
+
+    // Carries out any action but OpenWindow; returns the exit status. The
+    // help text needs a QCoreApplication to exist.
+    int run(std::ostream &out, std::ostream &err) const;
+
+private:
+    int list(std::ostream &out, std::ostream &err) const;
+    int report(std::ostream &out, std::ostream &err) const;
+    // Reads the report's options; false, with the reason in m_error, when
+    // a value or a combination is wrong.
+    bool readReportOptions();
+
+    QCommandLineParser m_parser;
+    Action m_action = Action::OpenWindow;
+    QString m_program;
+    QString m_error;
+    bool m_allHelp = false; // --help-all: Qt's own options too
+    bool m_details = false;
+    std::uint32_t m_reportId = 0;
+    double m_reportSeconds = 5;
+    bool m_json = false;
+};

@@ -1,0 +1,172 @@
+// Runs a program against an emulated input device that behaves like the
+// kernel's evdev (whole events, complete reports, per-reader queues with
+// SYN_DROPPED on overflow, ioctls answered from the present state):
+//
+//   quivermark_emulate [options] DEVICE-FILE -- COMMAND [ARG...]
+//     --node N            the node is /dev/input/eventN (default 3)
+//     --no-udev           without udev properties, as where udev classified nothing
+//     --events FILE       replay an evemu events file, timed from the first open
+//     --paced             the replay waits for a reader that falls behind
+//                         instead of overflowing its queue (for checking
+//                         what a program makes of a known stream)
+//     --flight-stick S    the moving flight stick for S seconds
+//     --hold B[,B...]     with --flight-stick: hold these buttons from 0.3 s on
+//   quivermark_emulate --print-flight-stick S [--hold B,...]
+//     writes the flight stick's events as an evemu file to standard output
+//
+// Exits with the program's status. The program runs under umockdev's
+// preload library, so it sees only the emulated device.
+#include <umockdev.h>
+
+#include "emulatedevdevnode.h"
+#include "eventscript.h"
+#include "fixturedevice.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+pid_t child = -1;
+
+void forward(int signal)
+{
+    if (child > 0)
+        ::kill(child, signal);
+}
+
+int usage(const char *why)
+{
+    std::fprintf(stderr, "quivermark_emulate: %s\n"
+                         "usage: quivermark_emulate [--node N] [--no-udev] [--paced] [--events FILE | --flight-stick SECONDS"
+                         " [--hold B,...]] DEVICE-FILE -- COMMAND [ARG...]\n"
+                         "       quivermark_emulate --print-flight-stick SECONDS [--hold B,...]\n",
+                 why);
+    return 2;
+}
+
+std::vector<int> buttonList(const std::string &text)
+{
+    std::vector<int> out;
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        out.push_back(std::atoi(item.c_str()));
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int node = 3;
+    bool withUdev = true;
+    bool paced = false;
+    std::string device, eventsFile;
+    int flightSeconds = -1;
+    bool print = false;
+    std::vector<int> hold;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg == "--no-udev") {
+            withUdev = false;
+        } else if (arg == "--paced") {
+            paced = true;
+        } else if (arg == "--node" || arg == "--events" || arg == "--flight-stick" || arg == "--hold"
+                   || arg == "--print-flight-stick") {
+            const char *v = value();
+            if (!v)
+                return usage((arg + " needs a value").c_str());
+            if (arg == "--node")
+                node = std::atoi(v);
+            else if (arg == "--events")
+                eventsFile = v;
+            else if (arg == "--hold")
+                hold = buttonList(v);
+            else
+                flightSeconds = std::atoi(v), print = arg == "--print-flight-stick";
+        } else if (device.empty() && arg.rfind("--", 0) != 0) {
+            device = arg;
+        } else {
+            return usage(("unexpected " + arg).c_str());
+        }
+    }
+
+    EventScript script;
+    if (flightSeconds >= 0)
+        script = flightStickMotion(flightSeconds, hold);
+    if (print) {
+        std::fputs(script.evemu().c_str(), stdout);
+        return 0;
+    }
+    if (device.empty() || i >= argc)
+        return usage("a device file and a command are needed");
+    if (!eventsFile.empty()) {
+        std::ifstream in(eventsFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in || !EventScript::fromEvemu(text.str(), &script, &error)) {
+            std::fprintf(stderr, "quivermark_emulate: %s: %s\n", eventsFile.c_str(),
+                         in ? error.c_str() : "cannot be read");
+            return 1;
+        }
+    }
+
+    FixtureDevice description;
+    std::string error;
+    if (!description.load(device, &error)) {
+        std::fprintf(stderr, "quivermark_emulate: %s\n", error.c_str());
+        return 1;
+    }
+    UMockdevTestbed *testbed = umockdev_testbed_new();
+    int status = 1;
+    {
+        EmulatedEvdevNode emulated(testbed, description, node, withUdev);
+        if (!emulated.ok()) {
+            std::fprintf(stderr, "quivermark_emulate: %s\n", emulated.error().c_str());
+            g_object_unref(testbed);
+            return 1;
+        }
+        emulated.setPaced(paced);
+        if (!script.empty())
+            emulated.play(std::move(script));
+
+        // umockdev_testbed_new() has set UMOCKDEV_DIR for us and our children.
+        std::string preload = "libumockdev-preload.so.0";
+        if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
+            preload += std::string(" ") + old;
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+
+        std::signal(SIGINT, forward);
+        std::signal(SIGTERM, forward);
+        std::signal(SIGHUP, forward);
+        child = fork();
+        if (child == 0) {
+            execvp(argv[i], argv + i);
+            std::fprintf(stderr, "quivermark_emulate: cannot run %s: %s\n", argv[i], std::strerror(errno));
+            _exit(127);
+        }
+        unsetenv("LD_PRELOAD");
+        int wstatus = 0;
+        while (child > 0 && waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+        status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    g_object_unref(testbed);
+    return status;
+}

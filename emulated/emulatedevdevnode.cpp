@@ -1,0 +1,499 @@
+#include "emulatedevdevnode.h"
+
+// glib names a struct member "signals"; keep umockdev's headers away from
+// anything that defines it as a keyword.
+#include <umockdev.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The kernel's estimate of the events in one report, times the eight
+// reports it keeps, rounded up to a power of two, at least 64.
+std::size_t kernelQueueSize(const FixtureDevice &device)
+{
+    const std::size_t perReport = 1 + device.axes().size() + 7;
+    std::size_t size = 64;
+    while (size < perReport * 8)
+        size *= 2;
+    return size;
+}
+
+// How many bytes the kernel's bit masks of each event type take.
+int bitBytes(unsigned type)
+{
+    switch (type) {
+    case 0: case EV_REL: case EV_ABS: case EV_MSC: case EV_SW: case EV_LED: case EV_SND:
+        return 8;
+    case EV_KEY:
+        return 96;
+    case EV_FF:
+        return 16;
+    default:
+        return -1;
+    }
+}
+
+timeval realNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return {now.tv_sec, now.tv_nsec / 1000};
+}
+
+timeval after(const timeval &start, long long micros)
+{
+    const long long us = start.tv_usec + micros;
+    return {static_cast<time_t>(start.tv_sec + us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+}
+
+input_event stamped(unsigned type, unsigned code, int value, const timeval &when = realNow())
+{
+    input_event ev{};
+    ev.input_event_sec = when.tv_sec;
+    ev.input_event_usec = when.tv_usec;
+    ev.type = static_cast<__u16>(type);
+    ev.code = static_cast<__u16>(code);
+    ev.value = value;
+    return ev;
+}
+
+void makeRaw(int fd)
+{
+    termios t{};
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+}
+
+} // namespace
+
+EmulatedEvdevNode::EmulatedEvdevNode(UMockdevTestbed *testbed, const FixtureDevice &device, int number, bool withUdev)
+    : m_testbed(testbed), m_device(device), m_number(number), m_devnode(FixtureDevice::devnode(number)),
+      m_syspath(FixtureDevice::syspath(number)), m_queueSize(kernelQueueSize(device))
+{
+    for (const FixtureDevice::Axis &axis : device.axes()) {
+        input_absinfo info{};
+        info.value = axis.value;
+        info.minimum = axis.minimum;
+        info.maximum = axis.maximum;
+        info.fuzz = axis.fuzz;
+        info.flat = axis.flat;
+        info.resolution = axis.resolution;
+        m_abs[axis.code] = info;
+    }
+
+    GError *error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed, device.umockdevText(number, withUdev).c_str(), &error)) {
+        m_error = std::string("umockdev refused the device: ") + error->message;
+        g_error_free(error);
+        return;
+    }
+    m_handler = umockdev_ioctl_base_new();
+    g_signal_connect(m_handler, "handle-ioctl", G_CALLBACK(onIoctl), this);
+    g_signal_connect(m_handler, "handle-read", G_CALLBACK(onRead), this);
+    g_signal_connect(m_handler, "client-connected", G_CALLBACK(onConnected), this);
+    if (!umockdev_testbed_attach_ioctl(testbed, m_devnode.c_str(), m_handler, &error)) {
+        m_error = std::string("umockdev cannot take the node's ioctls: ") + error->message;
+        g_error_free(error);
+        return;
+    }
+    m_master = umockdev_testbed_get_dev_fd(testbed, m_devnode.c_str());
+    char *root = umockdev_testbed_get_root_dir(testbed);
+    const std::string link = std::string(root) + m_devnode;
+    g_free(root);
+    char pts[PATH_MAX] = {};
+    if (m_master < 0 || ::readlink(link.c_str(), pts, sizeof pts - 1) <= 0) {
+        m_error = "umockdev made no terminal for " + m_devnode;
+        return;
+    }
+    m_probe = ::open(pts, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_probe < 0) {
+        m_error = std::string("cannot open ") + pts + ": " + std::strerror(errno);
+        return;
+    }
+    // Byte by byte, no echo: the terminal only carries wake-ups.
+    makeRaw(m_probe);
+    m_ok = true;
+}
+
+EmulatedEvdevNode::~EmulatedEvdevNode()
+{
+    stopPlaying();
+    if (m_handler) {
+        g_signal_handlers_disconnect_by_data(m_handler, this);
+        g_object_unref(m_handler);
+    }
+    for (auto &[client, reader] : m_readers)
+        g_object_unref(client);
+    if (m_probe >= 0)
+        ::close(m_probe);
+}
+
+void EmulatedEvdevNode::onConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
+{
+    auto *node = static_cast<EmulatedEvdevNode *>(self);
+    std::lock_guard lock(node->m_mutex);
+    node->readerOf(client);
+    node->m_opened = true;
+    node->m_changed.notify_all();
+}
+
+int EmulatedEvdevNode::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
+{
+    static_cast<EmulatedEvdevNode *>(self)->ioctl(client);
+    return TRUE;
+}
+
+int EmulatedEvdevNode::onRead(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
+{
+    static_cast<EmulatedEvdevNode *>(self)->read(client);
+    return TRUE;
+}
+
+EmulatedEvdevNode::Reader &EmulatedEvdevNode::readerOf(UMockdevIoctlClient *client)
+{
+    auto found = m_readers.find(client);
+    if (found == m_readers.end()) {
+        g_object_ref(client);
+        found = m_readers.emplace(client, Reader{}).first;
+    }
+    return found->second;
+}
+
+void EmulatedEvdevNode::ioctl(UMockdevIoctlClient *client)
+{
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    const unsigned type = _IOC_TYPE(request), nr = _IOC_NR(request), size = _IOC_SIZE(request);
+    const bool reads = _IOC_DIR(request) & _IOC_READ;
+
+    std::vector<unsigned char> answer;
+    long result = 0;
+    int error = 0;
+    auto fail = [&](int e) { result = -1, error = e; };
+    // Variable-length answers are cut to the caller's buffer; the result is
+    // the length given.
+    auto give = [&](const void *data, std::size_t length) {
+        length = std::min<std::size_t>(length, size);
+        answer.assign(static_cast<const unsigned char *>(data), static_cast<const unsigned char *>(data) + length);
+        result = static_cast<long>(length);
+    };
+    auto text = [&](const std::string &s) {
+        if (s.empty())
+            return fail(ENOENT);
+        give(s.c_str(), s.size() + 1);
+    };
+
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unplugged) {
+            fail(ENODEV);
+        } else if (type != 'E') {
+            fail(ENOTTY);
+        } else if (request == EVIOCGVERSION) {
+            const int version = EV_VERSION;
+            give(&version, sizeof version);
+            result = 0;
+        } else if (request == EVIOCGID) {
+            const input_id id{static_cast<__u16>(m_device.id()[0]), static_cast<__u16>(m_device.id()[1]),
+                              static_cast<__u16>(m_device.id()[2]), static_cast<__u16>(m_device.id()[3])};
+            give(&id, sizeof id);
+            result = 0;
+        } else if (request == EVIOCGRAB || request == EVIOCREVOKE || request == EVIOCSCLOCKID) {
+            // Accepted; nobody else reads this node, and the clock stays
+            // the real-time one.
+        } else if (reads && nr == _IOC_NR(EVIOCGNAME(0))) {
+            text(m_device.name());
+        } else if (reads && nr == _IOC_NR(EVIOCGPHYS(0))) {
+            text(m_device.phys());
+        } else if (reads && nr == _IOC_NR(EVIOCGUNIQ(0))) {
+            text(m_device.uniq());
+        } else if (reads && nr == _IOC_NR(EVIOCGPROP(0))) {
+            const auto bits = m_device.bits(INPUT_PROP_MAX + 1, 8);
+            give(bits.data(), bits.size());
+        } else if (reads && nr == _IOC_NR(EVIOCGKEY(0))) {
+            give(m_keys, sizeof m_keys);
+        } else if (reads && (nr == _IOC_NR(EVIOCGLED(0)) || nr == _IOC_NR(EVIOCGSND(0))
+                             || nr == _IOC_NR(EVIOCGSW(0)))) {
+            const unsigned char none[8] = {};
+            give(none, sizeof none);
+        } else if (reads && nr >= _IOC_NR(EVIOCGBIT(0, 0)) && nr < _IOC_NR(EVIOCGBIT(EV_MAX + 1, 0))) {
+            const unsigned ev = nr - _IOC_NR(EVIOCGBIT(0, 0));
+            if (const int bytes = bitBytes(ev); bytes > 0) {
+                const auto bits = m_device.bits(ev, static_cast<std::size_t>(bytes));
+                give(bits.data(), bits.size());
+            } else {
+                fail(EINVAL);
+            }
+        } else if (reads && nr >= _IOC_NR(EVIOCGABS(0)) && nr <= _IOC_NR(EVIOCGABS(ABS_MAX))) {
+            const auto axis = m_abs.find(nr - _IOC_NR(EVIOCGABS(0)));
+            if (axis == m_abs.end()) {
+                fail(EINVAL);
+            } else {
+                give(&axis->second, sizeof axis->second);
+                result = 0;
+            }
+        } else {
+            fail(EINVAL);
+        }
+    }
+
+    if (!answer.empty()) {
+        GError *gerror = nullptr;
+        UMockdevIoctlData *data =
+            umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, answer.size(), &gerror);
+        if (!data) {
+            if (gerror)
+                g_error_free(gerror);
+            umockdev_ioctl_client_complete(client, -1, EFAULT);
+            return;
+        }
+        umockdev_ioctl_data_update(data, 0, answer.data(), static_cast<gint>(answer.size()));
+        g_object_unref(data);
+    }
+    umockdev_ioctl_client_complete(client, result, error);
+}
+
+void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
+{
+    UMockdevIoctlData *buffer = umockdev_ioctl_client_get_arg(client);
+    const std::size_t room = static_cast<std::size_t>(buffer->data_len) / sizeof(input_event);
+    std::vector<input_event> events;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unplugged) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return;
+        }
+        if (room == 0) {
+            umockdev_ioctl_client_complete(client, -1, EINVAL);
+            return;
+        }
+        if (m_failingReads > 0) {
+            --m_failingReads;
+            umockdev_ioctl_client_complete(client, -1, m_readError);
+            return;
+        }
+        Reader &reader = readerOf(client);
+        const std::size_t n = std::min(room, reader.complete);
+        events.assign(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
+        reader.queue.erase(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
+        reader.complete -= n;
+        if (m_paced)
+            m_changed.notify_all();
+        const bool waiting = std::any_of(m_readers.begin(), m_readers.end(),
+                                         [](const auto &r) { return r.second.complete > 0; });
+        if (!waiting) {
+            // Take the wake-up back, so that poll() stops saying readable.
+            char drain[64];
+            while (::read(m_probe, drain, sizeof drain) > 0) {
+            }
+            m_awake = false;
+        }
+    }
+    if (events.empty()) {
+        umockdev_ioctl_client_complete(client, -1, EAGAIN);
+        return;
+    }
+    const std::size_t bytes = events.size() * sizeof(input_event);
+    umockdev_ioctl_data_update(buffer, 0, reinterpret_cast<guint8 *>(events.data()), static_cast<gint>(bytes));
+    umockdev_ioctl_client_complete(client, static_cast<long>(bytes), 0);
+}
+
+void EmulatedEvdevNode::push(Reader &reader, const input_event &event)
+{
+    reader.queue.push_back(event);
+    // The kernel's ring holds one event less than its size. When it is
+    // full, everything unread goes, and the reader finds SYN_DROPPED and the
+    // newest event, readable once the next report is complete.
+    if (reader.queue.size() >= m_queueSize) {
+        reader.queue.clear();
+        reader.queue.push_back(stamped(EV_SYN, SYN_DROPPED, 0, {event.input_event_sec, event.input_event_usec}));
+        reader.queue.push_back(event);
+        reader.complete = 0;
+        ++m_overflows;
+    }
+    if (event.type == EV_SYN && event.code == SYN_REPORT)
+        reader.complete = reader.queue.size();
+}
+
+bool EmulatedEvdevNode::roomFor(const EventScript::Report &report) const
+{
+    const std::size_t events = report.events.size() + 1;
+    return std::all_of(m_readers.begin(), m_readers.end(),
+                       [&](const auto &r) {
+                           return r.second.queue.size() + events < m_queueSize
+                                  || !umockdev_ioctl_client_get_connected(r.first);
+                       });
+}
+
+void EmulatedEvdevNode::setPaced(bool paced)
+{
+    std::lock_guard lock(m_mutex);
+    m_paced = paced;
+}
+
+void EmulatedEvdevNode::wake()
+{
+    if (m_awake)
+        return;
+    const char byte = 0;
+    if (::write(m_master, &byte, 1) == 1)
+        m_awake = true;
+}
+
+void EmulatedEvdevNode::send(const EventScript::Report &report)
+{
+    deliver(report, realNow());
+}
+
+void EmulatedEvdevNode::deliver(const EventScript::Report &report, const timeval &when)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_unplugged)
+        return;
+    // As in the kernel, only changes reach the readers.
+    std::vector<input_event> changes;
+    for (const EventScript::Event &e : report.events) {
+        if (e.type == EV_KEY && e.code <= KEY_MAX) {
+            const unsigned char bit = static_cast<unsigned char>(1u << (e.code % 8));
+            const bool down = e.value != 0;
+            if (down == ((m_keys[e.code / 8] & bit) != 0))
+                continue;
+            m_keys[e.code / 8] = static_cast<unsigned char>(down ? m_keys[e.code / 8] | bit : m_keys[e.code / 8] & ~bit);
+        } else if (e.type == EV_ABS) {
+            const auto axis = m_abs.find(e.code);
+            if (axis == m_abs.end() || axis->second.value == e.value)
+                continue;
+            axis->second.value = e.value;
+        }
+        changes.push_back(stamped(e.type, e.code, e.value, when));
+    }
+    if (changes.empty())
+        return;
+    changes.push_back(stamped(EV_SYN, SYN_REPORT, 0, when));
+
+    for (auto it = m_readers.begin(); it != m_readers.end();) {
+        if (!umockdev_ioctl_client_get_connected(it->first)) {
+            g_object_unref(it->first);
+            it = m_readers.erase(it);
+            continue;
+        }
+        Reader &reader = it->second;
+        if (report.lost) {
+            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, when));
+            reader.complete = 0;
+            ++m_overflows;
+        } else {
+            for (const input_event &ev : changes)
+                push(reader, ev);
+        }
+        ++it;
+    }
+    if (std::any_of(m_readers.begin(), m_readers.end(), [](const auto &r) { return r.second.complete > 0; }))
+        wake();
+}
+
+void EmulatedEvdevNode::play(EventScript script)
+{
+    stopPlaying();
+    m_stop = false;
+    m_played = false;
+    m_player = std::thread([this, script = std::move(script)] {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_opened || m_stop; });
+        const auto start = std::chrono::steady_clock::now();
+        const timeval realStart = realNow();
+        for (const EventScript::Report &report : script.reports()) {
+            if (m_changed.wait_until(lock, start + std::chrono::milliseconds(report.ms), [this] { return m_stop; }))
+                break;
+            if (m_paced) {
+                // A reader that went away without a word is seen only here.
+                while (!m_stop && !m_unplugged && !roomFor(report))
+                    m_changed.wait_for(lock, std::chrono::milliseconds(50));
+                if (m_stop)
+                    break;
+            }
+            lock.unlock();
+            deliver(report, after(realStart, report.ms * 1000LL));
+            lock.lock();
+        }
+        m_played = true;
+        m_changed.notify_all();
+    });
+}
+
+void EmulatedEvdevNode::stream(int rate, std::function<EventScript::Report(long)> next)
+{
+    stopPlaying();
+    m_stop = false;
+    m_played = false;
+    m_player = std::thread([this, rate, next = std::move(next)] {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_opened || m_stop; });
+        const auto start = std::chrono::steady_clock::now();
+        const timeval realStart = realNow();
+        for (long n = 0;; ++n) {
+            const long long offset = n * 1000000LL / rate;
+            if (m_changed.wait_until(lock, start + std::chrono::microseconds(offset), [this] { return m_stop; }))
+                break;
+            lock.unlock();
+            deliver(next(n), after(realStart, offset));
+            lock.lock();
+        }
+        m_played = true;
+        m_changed.notify_all();
+    });
+}
+
+bool EmulatedEvdevNode::waitPlayed(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return m_played || m_unplugged; });
+}
+
+bool EmulatedEvdevNode::waitOpened(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return m_opened; });
+}
+
+void EmulatedEvdevNode::stopPlaying()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_changed.notify_all();
+    }
+    if (m_player.joinable())
+        m_player.join();
+}
+
+void EmulatedEvdevNode::failReads(int error, int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_readError = error;
+    m_failingReads = count;
+}
+
+void EmulatedEvdevNode::unplug()
+{
+    stopPlaying();
+    {
+        std::lock_guard lock(m_mutex);
+        m_unplugged = true;
+        m_changed.notify_all();
+        wake();
+    }
+    umockdev_testbed_uevent(m_testbed, m_syspath.c_str(), "remove");
+    umockdev_testbed_remove_device(m_testbed, m_syspath.c_str());
+}

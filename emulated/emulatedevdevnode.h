@@ -1,0 +1,126 @@
+#pragma once
+
+#include "eventscript.h"
+#include "fixturedevice.h"
+
+#include <linux/input.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+
+// One evdev node in a umockdev testbed that behaves the way the kernel's
+// evdev does, where umockdev's own replay does not: every reader has its
+// own queue of the kernel's size, reads hand out whole events and only
+// complete reports, a reader that falls behind loses its queue and gets
+// SYN_DROPPED, and the ioctls answer from the device's present state, so
+// that libevdev's resynchronisation after a drop sees the truth.
+//
+// umockdev passes the program's reads and ioctls on this node to us. The
+// node's pseudo-terminal carries no events, only a wake-up byte while a
+// complete report waits, so that poll() on the node behaves.
+class EmulatedEvdevNode
+{
+public:
+    // Adds the device as /dev/input/event<number>, with its udev properties
+    // unless withUdev is false.
+    EmulatedEvdevNode(UMockdevTestbed *testbed, const FixtureDevice &device, int number, bool withUdev = true);
+    ~EmulatedEvdevNode();
+    EmulatedEvdevNode(const EmulatedEvdevNode &) = delete;
+    EmulatedEvdevNode &operator=(const EmulatedEvdevNode &) = delete;
+
+    bool ok() const { return m_ok; }
+    const std::string &error() const { return m_error; }
+    const std::string &devnode() const { return m_devnode; }
+
+    // Sends one report now: the device's state changes and every reader
+    // gets the events and a SYN_REPORT (or, for a lost report, SYN_DROPPED).
+    void send(const EventScript::Report &report);
+    // Plays script in a thread of its own, each report at its time counted
+    // from when a reader first opens the node, at absolute deadlines so that
+    // lateness does not add up. As the kernel stamps an event when the
+    // device sends it, however late it is read, each report carries the time
+    // it was due, so a player held up by a busy machine still gives the
+    // script's intervals.
+    void play(EventScript script);
+    // Paced, play() waits while a reader's queue has no room for the next
+    // report, instead of overflowing it: for tests of what a program makes
+    // of a known stream on a machine too busy to read it in time. Off by
+    // default, as in the kernel.
+    void setPaced(bool paced);
+    // Sends next(0), next(1), ... at rate reports a second in a thread of its
+    // own, from when a reader first opens the node until the node is
+    // unplugged or destroyed.
+    void stream(int rate, std::function<EventScript::Report(long)> next);
+    // Waits until the script has been played (or the node is unplugged).
+    bool waitPlayed(std::chrono::milliseconds timeout);
+    // Waits until some reader has the node open.
+    bool waitOpened(std::chrono::milliseconds timeout);
+    // Unplugs the device: a udev "remove", then the node goes. Reads then
+    // fail with ENODEV, as from the kernel.
+    void unplug();
+
+    // The next count reads fail with error (EIO, say), as a device in
+    // trouble makes them fail without going away.
+    void failReads(int error, int count = 1);
+
+    // Reports readers lost because their queue was full.
+    unsigned long overflows() const { return m_overflows; }
+
+private:
+    struct Reader {
+        std::deque<input_event> queue;
+        std::size_t complete = 0; // events up to the last SYN_REPORT
+        bool gone = false;
+    };
+
+    static int onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
+    static int onRead(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
+    static void onConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
+    void ioctl(UMockdevIoctlClient *client);
+    void read(UMockdevIoctlClient *client);
+    Reader &readerOf(UMockdevIoctlClient *client);
+    void deliver(const EventScript::Report &report, const timeval &when);
+    void push(Reader &reader, const input_event &event);
+    bool roomFor(const EventScript::Report &report) const;
+    void wake();
+    void stopPlaying();
+
+    UMockdevTestbed *m_testbed;
+    UMockdevIoctlBase *m_handler = nullptr;
+    FixtureDevice m_device;
+    int m_number;
+    std::string m_devnode, m_syspath;
+    bool m_ok = false;
+    std::string m_error;
+    int m_master = -1; // the pseudo-terminal's master: where wake-ups go
+    int m_probe = -1;  // its slave, to take the wake-up back
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<UMockdevIoctlClient *, Reader> m_readers;
+    std::size_t m_queueSize;
+    unsigned char m_keys[KEY_MAX / 8 + 1] = {};
+    std::map<unsigned, input_absinfo> m_abs;
+    bool m_opened = false;
+    bool m_unplugged = false;
+    bool m_awake = false; // a wake-up byte is in the terminal
+    int m_readError = 0;
+    int m_failingReads = 0;
+    std::atomic<unsigned long> m_overflows = 0;
+
+    std::thread m_player;
+    bool m_stop = false;
+    bool m_played = false;
+    bool m_paced = false;
+};

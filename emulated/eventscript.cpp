@@ -1,0 +1,131 @@
+#include "eventscript.h"
+
+#include <linux/input.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <sstream>
+
+EventScript &EventScript::at(int ms)
+{
+    m_ms = ms;
+    m_open.ms = ms;
+    return *this;
+}
+
+EventScript &EventScript::event(unsigned type, unsigned code, int value)
+{
+    if (m_open.events.empty())
+        m_open.ms = m_ms;
+    m_open.events.push_back({type, code, value});
+    return *this;
+}
+
+EventScript &EventScript::syn()
+{
+    m_open.ms = m_open.events.empty() ? m_ms : m_open.ms;
+    m_reports.push_back(std::move(m_open));
+    m_open = Report{};
+    return *this;
+}
+
+EventScript &EventScript::lose()
+{
+    m_open.lost = true;
+    return syn();
+}
+
+std::string EventScript::evemu() const
+{
+    std::string out;
+    char line[80];
+    auto put = [&](int ms, unsigned type, unsigned code, int value) {
+        // umockdev reads the microseconds as a number: no leading zeros,
+        // or it takes them for octal.
+        std::snprintf(line, sizeof line, "E: %d.%d %04x %04x %d\n", ms / 1000, (ms % 1000) * 1000, type, code,
+                      value);
+        out += line;
+    };
+    for (const Report &report : m_reports) {
+        if (report.lost) {
+            put(report.ms, EV_SYN, SYN_DROPPED, 0);
+            continue;
+        }
+        for (const Event &e : report.events)
+            put(report.ms, e.type, e.code, e.value);
+        put(report.ms, EV_SYN, SYN_REPORT, 0);
+    }
+    return out;
+}
+
+bool EventScript::fromEvemu(const std::string &text, EventScript *script, std::string *error)
+{
+    EventScript out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    long long first = -1;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (line.rfind("E:", 0) != 0)
+            continue;
+        long long seconds = 0, micros = 0;
+        unsigned type = 0, code = 0;
+        int value = 0;
+        if (std::sscanf(line.c_str(), "E: %lld.%lld %x %x %d", &seconds, &micros, &type, &code, &value) != 5) {
+            *error = "line " + std::to_string(lineNo) + ": not an event: " + line;
+            return false;
+        }
+        const long long us = seconds * 1000000 + micros;
+        if (first < 0)
+            first = us;
+        out.at(static_cast<int>((us - first) / 1000));
+        if (type == EV_SYN && code == SYN_REPORT)
+            out.syn();
+        else if (type == EV_SYN && code == SYN_DROPPED)
+            out.lose();
+        else
+            out.event(type, code, value);
+    }
+    *script = std::move(out);
+    return true;
+}
+
+EventScript flightStickMotion(int seconds, const std::vector<int> &heldButtons)
+{
+    constexpr double pi = std::numbers::pi;
+    static const int hatX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int hatY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    EventScript script;
+    if (!heldButtons.empty()) {
+        script.at(300);
+        for (int b : heldButtons)
+            script.key(BTN_TRIGGER + b - 1, 1);
+        script.syn();
+    }
+    int last = -1;
+    for (int k = 1; k <= seconds * 100; ++k) {
+        const int ms = k * 10;
+        const double t = ms / 1000.0;
+        script.at(ms)
+            .abs(ABS_X, static_cast<int>(511.5 + 511.5 * std::sin(2 * pi * t / 4)))
+            .abs(ABS_Y, static_cast<int>(511.5 + 511.5 * std::sin(2 * pi * t / 3 + 1)))
+            .abs(ABS_RZ, static_cast<int>(127.5 + 127.5 * std::sin(2 * pi * t / 5 + 2)));
+        const double phase = std::fmod(t, 6.0) / 3;
+        script.abs(ABS_THROTTLE, static_cast<int>(255 * (phase < 1 ? phase : 2 - phase)));
+        const int h = (ms / 1000) % 8;
+        script.abs(ABS_HAT0X, hatX[h]).abs(ABS_HAT0Y, hatY[h]);
+        if (heldButtons.empty()) {
+            const int b = (ms / 500) % 12;
+            if (b != last) {
+                if (last >= 0)
+                    script.key(BTN_TRIGGER + last, 0);
+                script.key(BTN_TRIGGER + b, 1);
+                last = b;
+            }
+        }
+        script.syn();
+    }
+    return script;
+}

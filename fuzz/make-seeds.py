@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs into fuzz/corpus/, the same bytes
+every time. The layouts are described at the top of each target's source."""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INT_MIN, INT_MAX = -(2**31), 2**31 - 1
+U32_MAX = 2**32 - 1
+
+# Event codes from linux/input-event-codes.h.
+ABS_X, ABS_Y, ABS_Z, ABS_RZ, ABS_THROTTLE, ABS_RUDDER = 0x00, 0x01, 0x02, 0x05, 0x06, 0x07
+ABS_HAT0X, ABS_HAT0Y, ABS_MT_POSITION_X = 0x10, 0x11, 0x35
+BTN_MISC, BTN_TRIGGER, BTN_SOUTH, BTN_TOUCH = 0x100, 0x120, 0x130, 0x14A
+BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT = 0x220, 0x221, 0x222, 0x223
+KEY_A = 30
+INPUT_PROP_POINTER, INPUT_PROP_DIRECT = 0x00, 0x01
+KEY, ABS = 0, 1
+
+
+def device(name, axes, keys, properties, events):
+    """axes: (code, value, min, max, fuzz, flat, resolution); events: (KEY or ABS, code, value)."""
+    name = name.encode()
+    out = struct.pack("<B", len(name)) + name
+    out += struct.pack("<B", len(axes))
+    for code, *info in axes:
+        out += struct.pack("<B6i", code, *info)
+    out += struct.pack("<B", len(keys)) + b"".join(struct.pack("<H", k) for k in keys)
+    out += struct.pack("<B", len(properties)) + bytes(properties)
+    for kind, code, value in events:
+        out += struct.pack("<BHi", kind, code, value)
+    return out
+
+
+def tick(caps_fails=False, pos_fails=False, new_id=False, name="Test Stick",
+         ranges=(0, 65535) * 4, buttons=12, axes=4, readings=(32767,) * 4, pressed=0, pov=65535):
+    control = int(caps_fails) | int(pos_fails) << 1 | int(new_id) << 2
+    raw = name.encode()[:32].ljust(32, b"\0")
+    return struct.pack("<B", control) + raw + struct.pack("<10I", *ranges, buttons, axes) \
+        + struct.pack("<6I", *readings, pressed, pov)
+
+
+def devicemapping_seeds():
+    stick_axes = [(ABS_X, 512, 0, 1023, 3, 15, 0), (ABS_Y, 512, 0, 1023, 3, 15, 0),
+                  (ABS_THROTTLE, 0, 0, 255, 0, 0, 0), (ABS_RUDDER, 128, 0, 255, 0, 0, 0),
+                  (ABS_HAT0X, 0, -1, 1, 0, 0, 0), (ABS_HAT0Y, 0, -1, 1, 0, 0, 0)]
+    yield "flightstick", device(
+        "Quivermark Flight Stick", stick_axes, list(range(BTN_TRIGGER, BTN_TRIGGER + 12)), [],
+        [(ABS, ABS_X, 0), (ABS, ABS_X, 1023), (ABS, ABS_X, 2000), (ABS, ABS_Y, -5),
+         (ABS, ABS_HAT0X, 1), (ABS, ABS_HAT0Y, -1), (ABS, ABS_HAT0X, -1), (ABS, ABS_HAT0Y, 0),
+         (KEY, BTN_TRIGGER, 1), (KEY, BTN_TRIGGER + 11, 1), (KEY, BTN_TRIGGER, 0),
+         (KEY, BTN_TRIGGER + 3, 2), (ABS, ABS_THROTTLE, 255), (ABS, ABS_RUDDER, 0)])
+
+    pad_axes = [(code, 0, -32768, 32767, 16, 128, 0) for code in (ABS_X, ABS_Y, ABS_Z, ABS_RZ)]
+    yield "gamepad-long-name", device(
+        "Gamepad with a name longer than thirty-two \u00e9\u00e8 bytes", pad_axes,
+        list(range(BTN_SOUTH, BTN_SOUTH + 15)) + [BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT], [],
+        [(KEY, BTN_DPAD_UP, 1), (KEY, BTN_DPAD_RIGHT, 1), (KEY, BTN_DPAD_DOWN, 1),
+         (KEY, BTN_DPAD_UP, 0), (KEY, BTN_DPAD_LEFT, 1), (ABS, ABS_Z, 32767), (ABS, ABS_RZ, -32768),
+         (KEY, BTN_SOUTH, 1), (KEY, BTN_SOUTH + 14, 1)])
+
+    yield "extreme-ranges", device(
+        "Extremes",
+        [(ABS_X, 0, INT_MIN, INT_MAX, 0, 0, 0), (ABS_Y, 0, 100, -100, 0, 0, 0),
+         (ABS_Z, 7, 7, 7, 0, 0, 0), (ABS_THROTTLE, INT_MAX, INT_MAX - 1, INT_MAX, INT_MAX, INT_MAX, 0),
+         (ABS_RZ, 0, INT_MAX, INT_MIN, INT_MIN, INT_MIN, INT_MIN), (ABS_RUDDER, INT_MIN, INT_MIN, INT_MIN + 1, 0, 0, 0),
+         (ABS_HAT0X, 5, 0, 0, 0, 0, 0), (ABS_HAT0Y, 0, -1, 1, 0, 0, 0)],
+        list(range(BTN_MISC, BTN_MISC + 40)), [],
+        [(ABS, ABS_X, INT_MIN), (ABS, ABS_X, INT_MAX), (ABS, ABS_X, -1), (ABS, ABS_THROTTLE, INT_MIN),
+         (ABS, ABS_RUDDER, INT_MAX), (ABS, ABS_Y, 0), (ABS, ABS_Z, INT_MAX), (KEY, BTN_MISC + 33, 1),
+         (KEY, BTN_MISC, -7), (ABS, ABS_HAT0Y, INT_MIN)])
+
+    yield "dpad-and-misc-buttons", device(
+        "Pad", [(ABS_X, 0, 0, 255, 0, 0, 0), (ABS_Y, 0, 0, 255, 0, 0, 0)],
+        [BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT, BTN_MISC + 5, BTN_TRIGGER, KEY_A], [],
+        [(KEY, BTN_DPAD_LEFT, 1), (KEY, BTN_DPAD_RIGHT, 1), (KEY, BTN_DPAD_DOWN, 1), (KEY, BTN_MISC + 5, 1),
+         (KEY, KEY_A, 1), (KEY, 0x8000 | 3, 1)])
+
+    yield "touchscreen", device(
+        "Touch", [(ABS_X, 0, 0, 4095, 0, 0, 12), (ABS_Y, 0, 0, 4095, 0, 0, 12),
+                  (ABS_MT_POSITION_X, 0, 0, 4095, 0, 0, 0)],
+        [BTN_TOUCH, KEY_A], [INPUT_PROP_DIRECT, INPUT_PROP_POINTER],
+        [(ABS, ABS_MT_POSITION_X, 100), (KEY, BTN_TOUCH, 1), (ABS, 0x8000 | 2, 5000)])
+
+
+def samplingtick_seeds():
+    yield "moving-stick", b"".join(
+        tick(readings=(x, 65535 - x, x // 2, 40000), pressed=x & 0xfff, pov=(x * 9) % 36000)
+        for x in range(0, 65536, 6000))
+
+    yield "queries-fail", tick(caps_fails=True) + tick(pos_fails=True) + tick() \
+        + tick(new_id=True, buttons=20, pressed=U32_MAX)
+
+    yield "overflow-then-recover", tick(ranges=(10, 5) + (0, 65535) * 3) + tick(readings=(0, 1, 2, 3))
+
+    # X with an empty range: memory unset, then memory 0.
+    yield "empty-x-range", tick(ranges=(7, 7) + (0, 65535) * 3) + tick(readings=(0, 0, 0, 0)) \
+        + tick(ranges=(7, 7) + (0, 65535) * 3)
+
+    yield "huge-readings", tick(ranges=(0, U32_MAX) * 4, readings=(U32_MAX, 2**31, 2**31 - 1, 0)) \
+        + tick(ranges=(0, 1) * 4, readings=(2**31 - 1, 1, 0, 1)) \
+        + tick(ranges=(U32_MAX - 1, U32_MAX) * 4, readings=(1, 0, 1, 0))
+
+    yield "axes-buttons-pov", tick(axes=0, buttons=0, pov=0) + tick(axes=3, buttons=16, pov=35999) \
+        + tick(axes=U32_MAX, buttons=17, pov=36000) + tick(axes=5, buttons=U32_MAX, pov=U32_MAX) \
+        + tick(name="A name filling all 32 bytes!!!!!", pov=4500)
+
+    # Names that read as HTML to anything that guesses the text format.
+    yield "markup-names", tick(name="<b>Pad</b>") + tick(name="&lt;Pad&gt;") + tick(name="\u00e9<i>\u00e9</i>")
+
+
+def write(target, seeds):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    write("fuzz_devicemapping", devicemapping_seeds())
+    write("fuzz_samplingtick", samplingtick_seeds())

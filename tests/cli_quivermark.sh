@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The real binary's command line. --help, --version and mistakes with no
+# display at all (a window would fail loudly); --list against emulated
+# devices: a keyboard, a flight stick, a pad whose node may not be read, a
+# PS3 pad and a racing wheel; and the one line on standard error that the
+# program with its window prints for that pad.
+#   cli_quivermark.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR
+# Exits 77 (skipped) when a tool it needs is missing. As root, the programs
+# run without the capabilities that let root read any file (setpriv), so
+# that mode 000 keeps them out as it keeps out a user.
+set -uo pipefail
+quivermark="$1" fixture_tool="$2" fixtures="$3"
+
+for tool in umockdev-run; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+        exit 77
+    fi
+done
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    if ! command -v setpriv >/dev/null; then
+        echo "SKIP: running as root without setpriv (util-linux)"
+        exit 77
+    fi
+    as_user=(setpriv --bounding-set -dac_override,-dac_read_search --)
+fi
+
+work="$(mktemp -d)"
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# runs EXPECTED-STATUS NAME COMMAND...: the command's status must be the
+# one expected; its output goes to $work/NAME.out and $work/NAME.err.
+runs() {
+    local want="$1" name="$2"
+    shift 2
+    "$@" >"$work/$name.out" 2>"$work/$name.err"
+    local got=$?
+    [ "$got" -eq "$want" ] || fail "$name: exit status $got, not $want: $(cat "$work/$name.err")"
+}
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
+
+runs 0 help "${no_display[@]}" "$quivermark" --help
+grep -q -- "--list" "$work/help.out" || fail "--help does not name --list"
+runs 0 version "${no_display[@]}" "$quivermark" --version
+[ "$(cat "$work/version.out")" = "Quivermark 1.0" ] || fail "--version printed: $(cat "$work/version.out")"
+runs 2 bogus "${no_display[@]}" "$quivermark" --bogus
+grep -q "Unknown option 'bogus'" "$work/bogus.err" || fail "no word on the unknown option: $(cat "$work/bogus.err")"
+[ ! -s "$work/bogus.out" ] || fail "an unknown option printed to stdout"
+runs 2 argument "${no_display[@]}" "$quivermark" extra
+grep -q "Unexpected argument 'extra'" "$work/argument.err" || fail "no word on the argument"
+
+# The emulated devices; event5 is made unreadable once umockdev has made it.
+devices=(keyboard:1 flightstick:3 gamepad:5 buttonpad:7 wheel:9)
+emulate=()
+for device in "${devices[@]}"; do
+    fixture="${device%%:*}" number="${device##*:}"
+    "$fixture_tool" "$fixtures/$fixture.device" "$number" "$work/$fixture" || fail "fixture tool"
+    emulate+=(-d "$work/$fixture.umockdev" -i "/dev/input/event$number=$work/$fixture.ioctl")
+done
+# in_testbed PIDFILE COMMAND...: COMMAND with event5 at mode 000, its pid
+# written to PIDFILE.
+in_testbed() {
+    umockdev-run "${emulate[@]}" -- sh -c \
+        'echo $$ >"$0"; chmod 000 "$UMOCKDEV_DIR/dev/input/event5" && exec "$@"' "$@"
+}
+
+runs 0 list in_testbed "$work/list.pid" "${no_display[@]}" "${as_user[@]}" "$quivermark" --list
+fix='join the input group (sudo usermod -aG input "$USER", then log in again), or use a local desktop session, where logind grants access (uaccess)'
+cat >"$work/list.want" <<LIST
+-  /dev/input/event1  "Dell KB216 Wired Keyboard"                413c:2113  usb        not a joystick
+0  /dev/input/event3  "Logitech Logitech Extreme 3D"             046d:c215  usb        ok
+-  /dev/input/event5  "Microsoft X-Box 360 pad"                  045e:028e  usb        permission denied: $fix
+1  /dev/input/event7  "Sony PLAYSTATION(R)3 Controller"          054c:0268  bluetooth  ok
+2  /dev/input/event9  "Logitech G29 Driving Force Racing Wheel"  046d:c24f  usb        ok
+LIST
+diff -u "$work/list.want" "$work/list.out" || fail "--list printed otherwise"
+[ ! -s "$work/list.err" ] || fail "--list complained: $(cat "$work/list.err")"
+
+# Only the unreadable pad and the keyboard: no joystick to read.
+emulate=(-d "$work/keyboard.umockdev" -i "/dev/input/event1=$work/keyboard.ioctl"
+    -d "$work/gamepad.umockdev" -i "/dev/input/event5=$work/gamepad.ioctl")
+runs 1 nothing in_testbed "$work/nothing.pid" "${as_user[@]}" "$quivermark" --list
+[ "$(wc -l <"$work/nothing.out")" -eq 2 ] || fail "--list without a readable joystick: $(cat "$work/nothing.out")"
+
+# The program with its window (off screen) tells of the pad once, on
+# standard error, and goes on ticking.
+QT_QPA_PLATFORM=offscreen in_testbed "$work/app.pid" "${as_user[@]}" "$quivermark" \
+    >"$work/app.out" 2>"$work/app.err" &
+umockdev_pid=$!
+line="quivermark: cannot read joystick /dev/input/event5 \"Microsoft X-Box 360 pad\": Permission denied; to fix, $fix"
+told() { grep -cxF -- "$line" "$work/app.err"; }
+for _ in $(seq 200); do
+    [ -s "$work/app.pid" ] && app_pid="$(cat "$work/app.pid")"
+    [ "$(told)" -ge 1 ] && break
+    kill -0 "$umockdev_pid" 2>/dev/null || fail "quivermark ended: $(cat "$work/app.err")"
+    sleep 0.1
+done
+[ "$(told)" -ge 1 ] || fail "no line on standard error: $(cat "$work/app.err")"
+# Ticks run every 40 ms; over two seconds the line must not come again.
+sleep 2
+kill -0 "$umockdev_pid" 2>/dev/null || fail "quivermark ended: $(cat "$work/app.err")"
+[ "$(told)" -eq 1 ] || fail "the line came $(told) times"
+[ "$(grep -c "cannot read" "$work/app.err")" -eq 1 ] || fail "other nodes were told of: $(cat "$work/app.err")"
+echo "PASS: --help, --version, mistakes, --list and the standard-error line"

@@ -1,0 +1,134 @@
+// The command line without devices: what each set of arguments asks for,
+// what it prints and its exit status. --list itself runs against emulated
+// devices in cli_quivermark.sh, --report in e2e_report.sh.
+#include "application.h"
+#include "commandline.h"
+
+#include <QTest>
+
+#include <sstream>
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setApplicationIdentity(); }
+    void actions_data();
+    void actions();
+    void details_data();
+    void details();
+};
+
+void TestCommandLine::actions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // what stdout must hold ("" for nothing at all)
+    QTest::addColumn<QString>("err");
+
+    using A = CommandLine::Action;
+    const QString usage = QStringLiteral("Usage: ");
+    QTest::newRow("no options: the window") << QStringList{} << A::OpenWindow << -1 << "" << "";
+    QTest::newRow("Qt's GUI options go to Qt") << QStringList{"-platform", "offscreen", "-reverse", "-style=fusion"}
+                                               << A::OpenWindow << -1 << "" << "";
+    QTest::newRow("--list") << QStringList{"--list"} << A::List << -1 << "" << "";
+    QTest::newRow("--list with a Qt option") << QStringList{"-platform", "xcb", "--list"} << A::List << -1 << "" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << 0 << "--list" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << 0 << usage << "";
+    QTest::newRow("--help-all names Qt's options") << QStringList{"--help-all"} << A::ShowHelp << 0 << "-platform"
+                                                   << "";
+    QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << 0 << "Quivermark 1.0\n" << "";
+    QTest::newRow("-v") << QStringList{"-v"} << A::ShowVersion << 0 << "Quivermark 1.0\n" << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << A::Refuse << 2 << ""
+                                    << "quivermark: Unknown option 'bogus'.\n"
+                                       "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("unknown single-dash option") << QStringList{"-x"} << A::Refuse << 2 << ""
+                                                << "Unknown option 'x'";
+    QTest::newRow("a value where none is taken") << QStringList{"--list=3"} << A::Refuse << 2 << "" << "list";
+    QTest::newRow("a Qt option without its value") << QStringList{"-platform"} << A::Refuse << 2 << ""
+                                                   << "platform";
+    QTest::newRow("an argument") << QStringList{"/dev/input/event3"} << A::Refuse << 2 << ""
+                                 << "Unexpected argument '/dev/input/event3'.";
+    QTest::newRow("a mistake wins over --help") << QStringList{"--help", "--bogus"} << A::Refuse << 2 << ""
+                                                << "bogus";
+
+    QTest::newRow("--details: the window") << QStringList{"--details"} << A::OpenWindow << -1 << "" << "";
+    QTest::newRow("--report") << QStringList{"--report", "0"} << A::Report << -1 << "" << "";
+    QTest::newRow("--report with all its options") << QStringList{"--report=16", "--seconds", "0.5", "--json"}
+                                                   << A::Report << -1 << "" << "";
+    QTest::newRow("--report without an ID") << QStringList{"--report"} << A::Refuse << 2 << ""
+                                            << "Missing value after '--report'.";
+    QTest::newRow("--report with a word") << QStringList{"--report", "x"} << A::Refuse << 2 << ""
+                                          << "quivermark: --report wants a joystick ID from 0 to 16, not 'x'.\n"
+                                             "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--report beyond the IDs") << QStringList{"--report", "17"} << A::Refuse << 2 << ""
+                                             << "from 0 to 16, not '17'";
+    QTest::newRow("--report with a negative ID") << QStringList{"--report", "-1"} << A::Refuse << 2 << ""
+                                                 << "not '-1'";
+    QTest::newRow("--seconds of 0") << QStringList{"--report", "0", "--seconds", "0"} << A::Refuse << 2 << ""
+                                    << "--seconds wants a number of seconds above 0";
+    QTest::newRow("--seconds not a number") << QStringList{"--report", "0", "--seconds", "nan"} << A::Refuse << 2
+                                            << "" << "not 'nan'";
+    QTest::newRow("--seconds without --report") << QStringList{"--seconds", "3"} << A::Refuse << 2 << ""
+                                                << "--seconds and --json go with --report.";
+    QTest::newRow("--json without --report") << QStringList{"--json"} << A::Refuse << 2 << ""
+                                             << "go with --report";
+    QTest::newRow("--details and --report") << QStringList{"--details", "--report", "0"} << A::Refuse << 2 << ""
+                                            << "choose one";
+    QTest::newRow("--list and --report") << QStringList{"--list", "--report", "0"} << A::Refuse << 2 << ""
+                                         << "choose one";
+}
+
+void TestCommandLine::details_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("details");
+    QTest::newRow("the window alone") << QStringList{} << false;
+    QTest::newRow("--details") << QStringList{"--details"} << true;
+    QTest::newRow("--details with a Qt option") << QStringList{"-platform", "offscreen", "--details"} << true;
+}
+
+void TestCommandLine::details()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, details);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
+    QCOMPARE(command.action(), CommandLine::Action::OpenWindow);
+    QCOMPARE(command.openDetails(), details);
+}
+
+void TestCommandLine::actions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
+    QCOMPARE(command.action(), action);
+    if (status < 0)
+        return; // the window, the list and the report are not run here
+    std::ostringstream printed, complaints;
+    QCOMPARE(command.run(printed, complaints), status);
+    const QString o = QString::fromStdString(printed.str()), e = QString::fromStdString(complaints.str());
+    if (out.isEmpty())
+        QCOMPARE(o, QString());
+    else if (out.endsWith('\n'))
+        QCOMPARE(o, out);
+    else
+        QVERIFY2(o.contains(out), qPrintable(o));
+    if (err.isEmpty())
+        QCOMPARE(e, QString());
+    else if (err.endsWith('\n'))
+        QCOMPARE(e, err);
+    else
+        QVERIFY2(e.contains(err), qPrintable(e));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

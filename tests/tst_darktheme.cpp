@@ -1,0 +1,176 @@
+#include "aboutbox.h"
+#include "application.h"
+#include "colours.h"
+#include "displayfixture.h"
+#include "lamp.h"
+
+#include <QAbstractItemView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QtTest>
+
+// The windows under a dark desktop theme: the application palette is made
+// dark (as a dark desktop's theme makes it) before any window exists.
+namespace {
+
+// Tinted, so that no shade of black text antialiased on white matches them.
+const QColor DarkFace(0x30, 0x38, 0x48);
+const QColor DarkBase(0x18, 0x20, 0x30);
+const QColor LightText(0xf0, 0xe8, 0xd0);
+
+QPalette darkPalette()
+{
+    QPalette dark(LightText, DarkFace);
+    dark.setColor(QPalette::WindowText, LightText);
+    dark.setColor(QPalette::Text, LightText);
+    dark.setColor(QPalette::ButtonText, LightText);
+    dark.setColor(QPalette::Base, DarkBase);
+    dark.setColor(QPalette::Button, DarkFace);
+    return dark;
+}
+
+// What the two windows are drawn for.
+QPalette lightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
+
+} // namespace
+
+class TestDarkTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void promptDarkOnWhite();
+    void mainWindowFace();
+    void lampsFadeIntoTheLightFace();
+    void menusAndDeviceList();
+    void aboutBox();
+    void otherWindowsFollowTheDesktop();
+};
+
+void TestDarkTheme::initTestCase()
+{
+    QCOMPARE(QApplication::palette().color(QPalette::Window), DarkFace);
+    // Light indeed, so that the checks below can tell the two apart.
+    QVERIFY(lightPalette().color(QPalette::Window).lightness() > 200);
+    QVERIFY(lightPalette().color(QPalette::WindowText).lightness() < 60);
+}
+
+void TestDarkTheme::cleanup()
+{
+    delete ErrorReport::openReport();
+}
+
+void TestDarkTheme::promptDarkOnWhite()
+{
+    DisplayFixture f;
+    f.tick();
+    QVERIFY(f.form->Trace.PromptShown);
+
+    // Written at (250, 20), scrolled 3 left once, the newest columns cleared.
+    Bitmap reference(f.form->ChartBmp->Width(), f.form->ChartBmp->Height());
+    reference.canvas().Font.Color = lightPalette().color(QPalette::WindowText);
+    reference.canvas().Font.Height = 25;
+    reference.canvas().Font.Bold = true;
+    reference.canvas().TextOut(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
+    const QRect band(247, 20, reference.Width() - 6 - 247, 25);
+    const QImage seen = f.chart().copy(band);
+    QCOMPARE(coloursIn(seen), (QSet<QRgb>{0xffffff, rgbOf(lightPalette().color(QPalette::WindowText))}));
+    QCOMPARE(seen.convertToFormat(QImage::Format_RGB32),
+             reference.image().copy(band.translated(3, 0)).convertToFormat(QImage::Format_RGB32));
+    // And so on the screen.
+    QCOMPARE(f.screen().copy(band), seen);
+}
+
+void TestDarkTheme::mainWindowFace()
+{
+    DisplayFixture f;
+    f.tick();
+    QCOMPARE(f.form->palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
+    QCOMPARE(Colours::buttonFace(*f.form->ButtonsBox), lightPalette().color(QPalette::Window));
+    // As painted: the window's face in the gap between the "Joystick ID" box
+    // and the legend, and the status text in the box.
+    const QImage face = f.form->grab().toImage();
+    const QPoint free = f.form->centralWidget()->mapTo(f.form.get(), QPoint(406, 40));
+    QCOMPARE(pixelAt(face, free.x(), free.y()), rgbOf(lightPalette().color(QPalette::Window)));
+    const QImage status = f.form->Label2->grab().toImage();
+    QCOMPARE(coloursIn(status).contains(rgbOf(lightPalette().color(QPalette::WindowText))), true);
+    QCOMPARE(coloursIn(status).contains(rgbOf(LightText)), false);
+    // The legend keeps its colours on the light face.
+    const QImage legend = f.form->GroupBox3->grab().toImage();
+    QVERIFY(coloursIn(legend).contains(rgbOf(Colours::Blue)));
+    QCOMPARE(coloursIn(legend).contains(rgbOf(DarkFace)), false);
+}
+
+void TestDarkTheme::lampsFadeIntoTheLightFace()
+{
+    DisplayFixture f;
+    f.service.pos.dwButtons = 0b1;
+    f.tick();
+    f.service.posResult = JOYERR_READ; // lamps take the face colour
+    f.tick();
+    const QColor face = lightPalette().color(QPalette::Window);
+    for (int i = 1; i <= int(f.service.caps.wNumButtons); ++i) {
+        const Lamp *lamp = f.form->Lamps[i];
+        QCOMPARE(lamp->penColor(), face);
+        QCOMPARE(lamp->brushColor(), face);
+    }
+    // Painted: the middle and the outline.
+    const QImage image = f.form->Lamps[1]->grab().toImage();
+    QCOMPARE(pixelAt(image, 10, 10), rgbOf(face));
+    QCOMPARE(pixelAt(image, 0, 10), rgbOf(face));
+}
+
+void TestDarkTheme::menusAndDeviceList()
+{
+    DisplayFixture f;
+    for (const QMenu *menu : {f.form->File1, f.form->Help1})
+        QCOMPARE(menu->palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
+    const QAbstractItemView *list = f.form->JIDCB->view();
+    QCOMPARE(list->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
+    QCOMPARE(list->palette().color(QPalette::Text), lightPalette().color(QPalette::Text));
+}
+
+void TestDarkTheme::aboutBox()
+{
+    TAboutBox box;
+    QCOMPARE(box.palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
+    const QImage face = box.grab().toImage();
+    // The box's corner, outside its panel.
+    QCOMPARE(pixelAt(face, 2, face.height() - 2), rgbOf(lightPalette().color(QPalette::Window)));
+    QCOMPARE(box.Memo1->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
+    const QImage memo = box.Memo1->viewport()->grab().toImage();
+    QVERIFY(coloursIn(memo).contains(rgbOf(lightPalette().color(QPalette::Base))));
+    QVERIFY(coloursIn(memo).contains(rgbOf(lightPalette().color(QPalette::Text))));
+    QCOMPARE(coloursIn(memo).contains(rgbOf(DarkBase)), false);
+}
+
+void TestDarkTheme::otherWindowsFollowTheDesktop()
+{
+    DisplayFixture f;
+    f.service.caps.wXmin = 10;
+    f.service.caps.wXmax = 5; // a failure: the error report opens
+    f.tick();
+    const QMessageBox *report = ErrorReport::openReport();
+    QVERIFY(report);
+    QCOMPARE(report->palette().color(QPalette::Window), DarkFace);
+
+    QWidget window;
+    QCOMPARE(window.palette().color(QPalette::Window), DarkFace);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    QApplication::setPalette(darkPalette());
+    TestDarkTheme test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_darktheme.moc"

@@ -1,0 +1,309 @@
+// Faults the program must live through, against devices emulated like the
+// kernel's evdev: a joystick unplugged and plugged back over and over while
+// another device comes and goes, reports lost to a full queue, and reads
+// that fail without the device going away. Runs under umockdev-wrapper.
+// glib names a struct member "signals", which Qt defines as a keyword:
+// umockdev (and with it glib) comes before any Qt header.
+#include <umockdev.h>
+
+#include "emulatedevdevnode.h"
+#include "evdevjoystickservice.h"
+#include "form1.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <dirent.h>
+#include <linux/input.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr int SkipExitCode = 77;
+constexpr auto Patience = std::chrono::seconds(10);
+
+// Descriptors open in this process, but for what umockdev keeps for every
+// node it ever emulated (it cannot give one back): the terminal master and
+// the socket its ioctls are answered on.
+int openFds()
+{
+    std::set<std::string> umockdevSockets;
+    std::ifstream unixSockets("/proc/net/unix");
+    for (std::string line; std::getline(unixSockets, line);) {
+        std::istringstream fields(line);
+        std::string slot, refs, protocol, flags, type, state, inode, path;
+        if (fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path
+            && path.find("/ioctl/dev/") != std::string::npos)
+            umockdevSockets.insert("socket:[" + inode + "]");
+    }
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) {
+            char target[256] = {};
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strcmp(target, "/dev/ptmx") != 0
+                && !umockdevSockets.count(target))
+                ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+long rssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return -1;
+}
+
+FixtureDevice device(const char *name)
+{
+    FixtureDevice d;
+    std::string error;
+    if (!d.load(std::string(QUIVERMARK_FIXTURES) + "/" + name + ".device", &error))
+        qFatal("%s", error.c_str());
+    return d;
+}
+
+EventScript::Report report(std::initializer_list<EventScript::Event> events)
+{
+    EventScript::Report r;
+    r.events = events;
+    return r;
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void replugCycles();
+    void lostReports_data();
+    void lostReports();
+    void failingRead();
+
+private:
+    std::unique_ptr<EmulatedEvdevNode> plug(const char *name, int number);
+    QString tick();
+    std::uint32_t pos(JOYINFOEX *info);
+
+    UMockdevTestbed *m_testbed = nullptr;
+    std::unique_ptr<EvdevJoystickService> m_service;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestFaults::initTestCase()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    if (!preload || !std::strstr(preload, "umockdev-preload")) {
+        std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
+        std::exit(SkipExitCode);
+    }
+}
+
+void TestFaults::init()
+{
+    m_testbed = umockdev_testbed_new();
+}
+
+void TestFaults::cleanup()
+{
+    m_form.reset();
+    m_service.reset();
+    g_object_unref(m_testbed);
+    m_testbed = nullptr;
+}
+
+std::unique_ptr<EmulatedEvdevNode> TestFaults::plug(const char *name, int number)
+{
+    auto node = std::make_unique<EmulatedEvdevNode>(m_testbed, device(name), number);
+    if (!node->ok())
+        qFatal("%s", node->error().c_str());
+    return node;
+}
+
+// One tick of the window on ID 0, by hand: the status it leaves.
+QString TestFaults::tick()
+{
+    m_form->Timer1Timer();
+    return m_form->Label2->text();
+}
+
+std::uint32_t TestFaults::pos(JOYINFOEX *info)
+{
+    *info = JOYINFOEX{};
+    info->dwSize = sizeof *info;
+    info->dwFlags = JOY_RETURNALL;
+    return m_service->joyGetPosEx(0, info);
+}
+
+void TestFaults::replugCycles()
+{
+    const QString stickOk = QStringLiteral("Status : OK, Name : [Logitech Logitech Extreme 3D]");
+    const QString bad = QStringLiteral("Status : BAD");
+    constexpr int WarmUp = 20, Cycles = 200;
+    // umockdev keeps a little of every node it ever emulated. Measure that
+    // share first, with the same devices plugged and unplugged as often,
+    // and nobody reading them.
+    long harnessGrowth = 0;
+    for (int cycle = 0; cycle < WarmUp + Cycles; ++cycle) {
+        if (cycle == WarmUp)
+            harnessGrowth = -rssKb();
+        plug("flightstick", 1000 + cycle)->unplug();
+        if (cycle % 2)
+            plug("gamepad", 2000 + cycle)->unplug();
+    }
+    harnessGrowth += rssKb();
+
+    auto stick = plug("flightstick", 3);
+    auto pad = plug("gamepad", 4);
+    m_service = std::make_unique<EvdevJoystickService>();
+    m_form = std::make_unique<TForm1>(*m_service);
+    m_form->Timer1.stop(); // every tick is ours
+    QCOMPARE(tick(), stickOk);
+    QCOMPARE(m_service->devnode(1), "/dev/input/event4");
+
+    int fdsBefore = 0;
+    long rssBefore = 0;
+    for (int cycle = 0; cycle < WarmUp + Cycles; ++cycle) {
+        if (cycle == WarmUp) {
+            fdsBefore = openFds();
+            rssBefore = rssKb();
+        }
+        // Gone: the very next tick says so, since reads fail with ENODEV.
+        stick->unplug();
+        QCOMPARE(tick(), bad);
+        stick.reset();
+        // The second device comes and goes meanwhile, keeping its own ID.
+        if (pad) {
+            pad->unplug();
+            pad.reset();
+        } else {
+            pad = plug("gamepad", 300 + cycle);
+        }
+        QCOMPARE(tick(), bad);
+
+        // Back, on a node of another number (umockdev cannot reuse one):
+        // until the news arrives the ID stays empty, then it is the stick's
+        // again.
+        stick = plug("flightstick", 20 + cycle);
+        QString status;
+        QTRY_VERIFY2_WITH_TIMEOUT((status = tick()) == stickOk, qPrintable(status), 5000);
+
+        // It reads as a live device: a press reaches the position record.
+        const int button = cycle % 12;
+        stick->send(report({{EV_KEY, unsigned(BTN_TRIGGER + button), 1}}));
+        JOYINFOEX info{};
+        QTRY_VERIFY_WITH_TIMEOUT(pos(&info) == JOYERR_NOERROR && info.dwButtons == 1u << button, 5000);
+        if (pad) {
+            const std::string padNode = pad->devnode();
+            QTRY_COMPARE_WITH_TIMEOUT(m_service->devnode(1), padNode, 5000);
+        }
+    }
+    // Settle the last news, then compare: nothing left open, no growth.
+    QTRY_VERIFY(m_service->devnode(1) == (pad ? pad->devnode() : std::string()));
+    const int fdsAfter = openFds();
+    const long rssAfter = rssKb();
+    const long growth = rssAfter - rssBefore;
+    qInfo("descriptors %d -> %d; RSS %ld -> %ld kB over %d cycles, of which umockdev's own %ld kB", fdsBefore,
+          fdsAfter, rssBefore, rssAfter, Cycles, harnessGrowth);
+    QCOMPARE(fdsAfter, fdsBefore);
+    // What is left once umockdev's share is taken off must be noise (a few
+    // pages of the allocator), not a leak per device.
+    QVERIFY2(growth - harnessGrowth < 256, qPrintable(QString::number(growth - harnessGrowth)));
+}
+
+void TestFaults::lostReports_data()
+{
+    QTest::addColumn<bool>("overflow");
+    QTest::newRow("a report lost on purpose") << false;
+    QTest::newRow("a queue that overflows while nobody reads") << true;
+}
+
+void TestFaults::lostReports()
+{
+    QFETCH(bool, overflow);
+    auto stick = plug("flightstick", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    JOYCAPSA caps{};
+    QCOMPARE(m_service->joyGetDevCapsA(0, &caps, sizeof caps), std::uint32_t(JOYERR_NOERROR));
+    stick->send(report({{EV_ABS, ABS_X, 0}}));
+    JOYINFOEX info{};
+    QTRY_VERIFY(pos(&info) == JOYERR_NOERROR && info.dwXpos == caps.wXmin);
+
+    // The stick goes to full right with the trigger down, and the reader
+    // never sees those events: only SYN_DROPPED tells of them.
+    if (overflow) {
+        for (int i = 0; i < 200; ++i)
+            stick->send(report({{EV_ABS, ABS_X, 1023 - i % 2}, {EV_ABS, ABS_Y, i % 2}}));
+        stick->send(report({{EV_ABS, ABS_X, 1023}, {EV_KEY, BTN_TRIGGER, 1}}));
+    } else {
+        EventScript::Report lost = report({{EV_ABS, ABS_X, 1023}, {EV_KEY, BTN_TRIGGER, 1}});
+        lost.lost = true;
+        stick->send(lost);
+    }
+    QVERIFY(stick->overflows() > 0);
+    // A later report that is delivered moves only the throttle.
+    stick->send(report({{EV_ABS, ABS_THROTTLE, 0}}));
+
+    // The state afterwards is the device's, as libevdev asks it after the
+    // drop, not what the reader last saw.
+    QTRY_VERIFY(pos(&info) == JOYERR_NOERROR && info.dwZpos == caps.wZmin);
+    QCOMPARE(info.dwXpos, caps.wXmax);
+    QCOMPARE(info.dwButtons, 1u);
+}
+
+void TestFaults::failingRead()
+{
+    auto stick = plug("flightstick", 3);
+    m_service = std::make_unique<EvdevJoystickService>();
+    m_form = std::make_unique<TForm1>(*m_service);
+    m_form->Timer1.stop();
+    const QString ok = QStringLiteral("Status : OK, Name : [Logitech Logitech Extreme 3D]");
+    QCOMPARE(tick(), ok);
+
+    for (int error : {EIO, EINVAL, EINTR}) {
+        stick->failReads(error);
+        QCOMPARE(tick(), QStringLiteral("UNABLE TO QUERRY DATA!"));
+        // The device is still there, and the next tick reads it again.
+        QCOMPARE(tick(), ok);
+        stick->send(report({{EV_KEY, BTN_THUMB, error == EINTR ? 0 : 1}}));
+        JOYINFOEX info{};
+        QTRY_VERIFY(pos(&info) == JOYERR_NOERROR && info.dwButtons == (error == EINTR ? 0u : 2u));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    // Ticks draw into off-screen images; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults.moc"
