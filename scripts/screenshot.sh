@@ -9,7 +9,7 @@
 # emulated flight stick). SCREENSHOT_DELAY sets the seconds between the
 # window appearing and the picture (default 8: the chart is full by then).
 # SCREENSHOT_TITLE pictures another of the program's windows, found by its
-# title (a regular expression, such as '^Device Details$'); SCREENSHOT_KEYS
+# title (such as 'Device Details'); SCREENSHOT_KEYS
 # are keys (xdotool's names) pressed in the pictured window two seconds
 # after it appears, the delay counting from then.
 set -euo pipefail
@@ -49,14 +49,10 @@ if ! win=$(xsession_window "$app" 6000); then
     exit 1
 fi
 
-if [ -n "${SCREENSHOT_TITLE:-}" ]; then
-    other=""
-    for _ in $(seq 100); do
-        other=$(xdotool search --onlyvisible --name "$SCREENSHOT_TITLE" 2>/dev/null | head -n1)
-        [ -n "$other" ] && break
-        sleep 0.1
-    done
-    [ -n "$other" ] || { echo "No window titled $SCREENSHOT_TITLE appeared." >&2; exit 1; }
+other=""
+if [ -n "${SCREENSHOT_TITLE:-}" ] && ! other=$(xsession_window "$app" 600 "$SCREENSHOT_TITLE"); then
+    echo "No window titled $SCREENSHOT_TITLE appeared." >&2
+    exit 1
 fi
 
 shot=${other:-$win}

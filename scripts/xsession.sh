@@ -6,9 +6,11 @@
 #   xsession_window_manager DIR
 #                            start openbox on that display and wait up to
 #                            10 s until it manages windows
-#   xsession_window PID N    print the id of the window titled "Quivermark"
-#                            once shown, waiting at most N tenths of a second;
-#                            fails if PID ends first or nothing shows
+#   xsession_window PID N [TITLE]
+#                            print the id of the window titled TITLE
+#                            ("Quivermark" if not given) once shown, waiting
+#                            at most N tenths of a second; fails if PID ends
+#                            first or nothing shows
 #   xsession_quit PID WIN    press Ctrl+Q in WIN and wait up to 30 s for PID
 #                            to end; returns its exit status, 124 if it did
 #                            not end
@@ -62,7 +64,7 @@ xsession_window_manager() {
 xsession_window() {
     _i=0
     while [ $_i -lt "$2" ]; do
-        _win=$(xdotool search --onlyvisible --name '^Quivermark$' 2>/dev/null | head -n1)
+        _win=$(xdotool search --onlyvisible --name "^${3:-Quivermark}\$" 2>/dev/null | head -n1)
         if [ -n "$_win" ]; then
             echo "$_win"
             return 0

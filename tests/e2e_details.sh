@@ -48,17 +48,10 @@ xsession_start "$work" || fail "Xvfb did not start"
 "$emulate" --events "$work/hotas.events" "$devices/hotas.device" -- "$quivermark" --details >"$work/app.log" 2>&1 &
 app_pid=$!
 
-main="$(xsession_window "$app_pid" 600)" || fail "no window named Quivermark: $(cat "$work/app.log")"
 # A busy machine slows the program and the screenshots alike, so the limits
 # are generous and only matter when something is wrong.
-details=""
-deadline=$((SECONDS + 60))
-while [ $SECONDS -lt $deadline ]; do
-    details="$(xdotool search --onlyvisible --name '^Device Details$' 2>/dev/null | head -n1)"
-    [ -n "$details" ] && break
-    sleep 0.1
-done
-[ -n "$details" ] || fail "--details opened no window named Device Details"
+main="$(xsession_window "$app_pid" 600)" || fail "no window named Quivermark: $(cat "$work/app.log")"
+details="$(xsession_window "$app_pid" 600 'Device Details')" || fail "--details opened no window named Device Details"
 
 # Lamps are filled circles of one colour: count the shapes of each colour.
 lamps() { # colour -> number of shapes of at least 50 pixels
