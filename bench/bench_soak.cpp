@@ -82,14 +82,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", node->error().c_str());
         return 1;
     }
-    node->stream(rate, [](long n) {
-        EventScript::Report r;
-        r.events = {{EV_ABS, ABS_X, int(n % 1024)},
-                    {EV_ABS, ABS_Y, int(1023 - n % 1024)},
-                    {EV_ABS, ABS_RZ, int(n % 256)},
-                    {EV_ABS, ABS_THROTTLE, int(255 - n % 256)}};
-        return r;
-    });
+    node->stream(rate, flightStickStreamed);
 
     auto service = std::make_unique<EvdevJoystickService>();
     auto form = std::make_unique<TForm1>(*service);
