@@ -13,49 +13,17 @@
 #include "emulatedevdevnode.h"
 #include "evdevjoystickservice.h"
 #include "form1.h"
+#include "processusage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-long rssKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    }
-    return -1;
-}
-
-// The program's own descriptors; umockdev's terminal masters and ioctl
-// sockets are created before the warm-up and do not change.
-int openFds()
-{
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -100,6 +68,8 @@ int main(int argc, char **argv)
         clock.start();
         if (++tick == WarmUp) {
             rssWarm = rssKb();
+            // umockdev's terminal masters and ioctl sockets are all made
+            // by now and do not change, so they count.
             fdsWarm = openFds();
             overflowsWarm = node->overflows();
             intervals.clear();

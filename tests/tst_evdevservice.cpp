@@ -11,12 +11,12 @@
 #include "evdevjoystickservice.h"
 #include "eventscript.h"
 #include "fixturedevice.h"
+#include "processusage.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
 #include <linux/capability.h>
 #include <linux/input.h>
 #include <sys/stat.h>
@@ -43,17 +43,6 @@ using Events = EventScript;
 Q_DECLARE_METATYPE(Events)
 
 namespace {
-
-int openFds()
-{
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 // Reaches the effective capabilities directly, so that a test run as root
 // can still meet a node it may not open.
