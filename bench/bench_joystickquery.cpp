@@ -33,17 +33,6 @@ namespace {
 EvdevJoystickService *g_service = nullptr;
 constexpr std::uint32_t Streaming = 0, Quiet = 1;
 
-// 1000 reports a second, each moving X, Y, twist and throttle.
-EventScript::Report streamed(long n)
-{
-    EventScript::Report r;
-    r.events = {{EV_ABS, ABS_X, int(n % 1024)},
-                {EV_ABS, ABS_Y, int(1023 - n % 1024)},
-                {EV_ABS, ABS_RZ, int(n % 256)},
-                {EV_ABS, ABS_THROTTLE, int(255 - n % 256)}};
-    return r;
-}
-
 bool queryPair(std::uint32_t id)
 {
     JOYCAPSA caps{};
@@ -140,7 +129,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", (streaming->ok() ? quiet : streaming)->error().c_str());
         return 1;
     }
-    streaming->stream(1000, streamed);
+    streaming->stream(1000, flightStickStreamed);
     auto service = std::make_unique<EvdevJoystickService>();
     g_service = service.get();
 

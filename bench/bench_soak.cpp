@@ -13,49 +13,17 @@
 #include "emulatedevdevnode.h"
 #include "evdevjoystickservice.h"
 #include "form1.h"
+#include "processusage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-long rssKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    }
-    return -1;
-}
-
-// The program's own descriptors; umockdev's terminal masters and ioctl
-// sockets are created before the warm-up and do not change.
-int openFds()
-{
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -82,14 +50,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", node->error().c_str());
         return 1;
     }
-    node->stream(rate, [](long n) {
-        EventScript::Report r;
-        r.events = {{EV_ABS, ABS_X, int(n % 1024)},
-                    {EV_ABS, ABS_Y, int(1023 - n % 1024)},
-                    {EV_ABS, ABS_RZ, int(n % 256)},
-                    {EV_ABS, ABS_THROTTLE, int(255 - n % 256)}};
-        return r;
-    });
+    node->stream(rate, flightStickStreamed);
 
     auto service = std::make_unique<EvdevJoystickService>();
     auto form = std::make_unique<TForm1>(*service);
@@ -107,6 +68,8 @@ int main(int argc, char **argv)
         clock.start();
         if (++tick == WarmUp) {
             rssWarm = rssKb();
+            // umockdev's terminal masters and ioctl sockets are all made
+            // by now and do not change, so they count.
             fdsWarm = openFds();
             overflowsWarm = node->overflows();
             intervals.clear();

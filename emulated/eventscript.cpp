@@ -129,3 +129,13 @@ EventScript flightStickMotion(int seconds, const std::vector<int> &heldButtons)
     }
     return script;
 }
+
+EventScript::Report flightStickStreamed(long n)
+{
+    EventScript::Report r;
+    r.events = {{EV_ABS, ABS_X, int(n % 1024)},
+                {EV_ABS, ABS_Y, int(1023 - n % 1024)},
+                {EV_ABS, ABS_RZ, int(n % 256)},
+                {EV_ABS, ABS_THROTTLE, int(255 - n % 256)}};
+    return r;
+}

@@ -54,3 +54,9 @@ private:
 // reports. With no held buttons, buttons 1 to 12 are pressed in turn every
 // half second; otherwise the given buttons go down at 0.3 s and stay down.
 EventScript flightStickMotion(int seconds, const std::vector<int> &heldButtons = {});
+
+// Report n of a flight stick streaming as fast as a benchmark asks
+// (EmulatedEvdevNode::stream): every report moves the stick, the twist and
+// the throttle, in saw-tooth waves over their ranges, so that no event
+// repeats its axis's value and none is filtered out on the way.
+EventScript::Report flightStickStreamed(long n);

@@ -19,8 +19,8 @@
 //     u16 code, i32 value. A code with bit 15 set names one of the device's
 //     own axes or keys (the rest modulo their number); any other code is
 //     taken modulo the type's code count, so codes the device lacks occur.
-#include "bytereader.h"
 #include "evdevdevice.h"
+#include "fuzzsupport.h"
 #include "joystickmapping.h"
 
 #include <libevdev/libevdev.h>
@@ -29,20 +29,10 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <vector>
-
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition);          \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 

@@ -19,11 +19,11 @@
 //   u32 dwXpos dwYpos dwZpos dwRpos dwButtons dwPOV
 #include "application.h"
 #include "bitmap.h"
-#include "bytereader.h"
 #include "colours.h"
 #include "devicetext.h"
 #include "failure.h"
 #include "form1.h"
+#include "fuzzsupport.h"
 #include "imageview.h"
 #include "lamp.h"
 #include "samplingtick.h"
@@ -36,20 +36,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition);          \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "eventscript.h"
 #include "fixturedevice.h"
 #include "inputvalues.h"
+#include "processusage.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
 #include <linux/capability.h>
 #include <linux/input.h>
 #include <sys/stat.h>
@@ -76,17 +76,6 @@ input_event eventAt(qint64 us, unsigned type, unsigned code, int value)
 Q_DECLARE_METATYPE(Events)
 
 namespace {
-
-int openFds()
-{
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 // Reaches the effective capabilities directly, so that a test run as root
 // can still meet a node it may not open.

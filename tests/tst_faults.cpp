@@ -9,70 +9,23 @@
 #include "emulatedevdevnode.h"
 #include "evdevjoystickservice.h"
 #include "form1.h"
+#include "processusage.h"
 
 #include <QApplication>
 #include <QtTest>
 
-#include <dirent.h>
 #include <linux/input.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <set>
-#include <sstream>
 
 namespace {
 
 constexpr int SkipExitCode = 77;
 constexpr auto Patience = std::chrono::seconds(10);
-
-// Descriptors open in this process, but for what umockdev keeps for every
-// node it ever emulated (it cannot give one back): the terminal master and
-// the socket its ioctls are answered on.
-int openFds()
-{
-    std::set<std::string> umockdevSockets;
-    std::ifstream unixSockets("/proc/net/unix");
-    for (std::string line; std::getline(unixSockets, line);) {
-        std::istringstream fields(line);
-        std::string slot, refs, protocol, flags, type, state, inode, path;
-        if (fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path
-            && path.find("/ioctl/dev/") != std::string::npos)
-            umockdevSockets.insert("socket:[" + inode + "]");
-    }
-    int count = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (const dirent *entry = readdir(dir)) {
-            char target[256] = {};
-            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-            if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strcmp(target, "/dev/ptmx") != 0
-                && !umockdevSockets.count(target))
-                ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
-
-long rssKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return -1;
-}
 
 FixtureDevice device(const char *name)
 {
@@ -191,7 +144,7 @@ void TestFaults::replugCycles()
     long rssBefore = 0;
     for (int cycle = 0; cycle < WarmUp + Cycles; ++cycle) {
         if (cycle == WarmUp) {
-            fdsBefore = openFds();
+            fdsBefore = openFds(UmockdevFds::LeftOut);
             rssBefore = rssKb();
         }
         // Gone: the very next tick says so, since reads fail with ENODEV.
@@ -226,7 +179,7 @@ void TestFaults::replugCycles()
     }
     // Settle the last news, then compare: nothing left open, no growth.
     QTRY_VERIFY(m_service->devnode(1) == (pad ? pad->devnode() : std::string()));
-    const int fdsAfter = openFds();
+    const int fdsAfter = openFds(UmockdevFds::LeftOut);
     const long rssAfter = rssKb();
     const long growth = rssAfter - rssBefore;
     qInfo("descriptors %d -> %d; RSS %ld -> %ld kB over %d cycles, of which umockdev's own %ld kB", fdsBefore,

@@ -2,8 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
+
+// What the fuzz targets share: the check that stops the run on a broken
+// promise, and the reader that takes the input apart.
+
+// Aborts, naming the line and the condition, so that libFuzzer keeps the
+// input; unlike assert() it holds in every build type.
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition);          \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
 
 // Reads a fuzz input front to back as little-endian integers. Reading past
 // the end gives zeros, so every input, however short, is a valid one.
