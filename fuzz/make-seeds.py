@@ -110,6 +110,51 @@ def samplingtick_seeds():
     yield "markup-names", tick(name="<b>Pad</b>") + tick(name="&lt;Pad&gt;") + tick(name="\u00e9<i>\u00e9</i>")
 
 
+EV_SYN, EV_ABS_KIND, EV_KEY_KIND, ACTION, MADE_UP = 0, 1, 2, 3, 4
+SYN_REPORT, SYN_DROPPED = 0, 3
+
+
+def stats_stream(axes, buttons, steps):
+    """axes: (code, value); buttons: (code, down); steps: (what, code, value, microseconds forward or back)."""
+    out = struct.pack("<B", len(axes)) + b"".join(struct.pack("<Hi", c, v) for c, v in axes)
+    out += struct.pack("<B", len(buttons)) + b"".join(struct.pack("<HB", c, d) for c, d in buttons)
+    for what, code, value, us in steps:
+        dt = min(abs(us) // 16, 0x7fff) | (0x8000 if us < 0 else 0)
+        out += struct.pack("<BHiH", what, code, value, dt)
+    return out
+
+
+def devicestats_seeds():
+    stick = [(ABS_X, 512), (ABS_Y, 512), (ABS_HAT0X, 0)]
+    keys = [(BTN_TRIGGER, 0), (BTN_TRIGGER + 1, 0)]
+    sweep = []
+    for k in range(1500):
+        sweep += [(EV_ABS_KIND, ABS_X, 512 + (k * 7) % 400 - 200, 0), (EV_SYN, SYN_REPORT, 0, 1000)]
+        if k in (100, 400):
+            sweep.append((EV_KEY_KIND, BTN_TRIGGER, int(k == 100), 0))
+        if k % 300 == 0:
+            sweep.append((ACTION, 0, 2 * k, 0))
+    yield "sweep-and-press", stats_stream(stick, keys, sweep)
+
+    # A drop in the middle of a report, libevdev's made-up resync, then the
+    # clock set back by a second.
+    yield "drop-resync-clock-back", stats_stream(stick, keys, [
+        (EV_ABS_KIND, ABS_X, 100, 0), (EV_SYN, SYN_REPORT, 0, 1000),
+        (EV_ABS_KIND, ABS_X, 200, 0), (EV_SYN, SYN_DROPPED, 0, 1000),
+        (EV_ABS_KIND | MADE_UP, ABS_X, 900, 0), (EV_KEY_KIND | MADE_UP, BTN_TRIGGER, 1, 0),
+        (EV_SYN | MADE_UP, SYN_REPORT, 0, 0), (ACTION, 0, 0, 0),
+        (EV_ABS_KIND, ABS_X, 300, -1000000), (EV_KEY_KIND, BTN_TRIGGER, 0, 0), (EV_SYN, SYN_REPORT, 0, 0),
+        (ACTION, 0, 0, 0), (ACTION, 0, 1, 0), (ACTION, 0, 0, 500000)])
+
+    # Extreme values, unknown and repeated codes, key repeats, no axes at all.
+    yield "extremes", stats_stream([(ABS_X, INT_MIN), (ABS_X, 0), (0xffff, 5)], [(0x2ff, 1), (KEY_A, 0)], [
+        (EV_ABS_KIND, ABS_X, INT_MAX, 0), (EV_ABS_KIND, ABS_X, INT_MIN, 0), (EV_SYN, SYN_REPORT, 0, 16),
+        (EV_ABS_KIND, ABS_X, INT_MAX, 0), (EV_SYN, SYN_REPORT, 0, 16), (EV_KEY_KIND, KEY_A, 2, 0),
+        (EV_KEY_KIND, 0x2ff, 0, 0), (EV_ABS_KIND, 0xffff, 1, 0), (EV_SYN, SYN_REPORT, 0, 0), (ACTION, 0, 0, 0)])
+    yield "nothing-described", stats_stream([], [], [(EV_ABS_KIND, ABS_X, 1, 0), (EV_SYN, SYN_REPORT, 0, 10),
+                                                     (ACTION, 0, 0, 0)])
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -121,3 +166,4 @@ def write(target, seeds):
 if __name__ == "__main__":
     write("fuzz_devicemapping", devicemapping_seeds())
     write("fuzz_samplingtick", samplingtick_seeds())
+    write("fuzz_devicestats", devicestats_seeds())
