@@ -27,7 +27,7 @@ void setText(QLabel *label, const QString &text)
 DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent), m_watch(tap)
 {
     setupUi(this);
-    // Figures change ten times a second. Widgets of a fixed size, and
+    // Figures change five times a second. Widgets of a fixed size, and
     // columns of a fixed width, take a new text without the whole window
     // being laid out again.
     axesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

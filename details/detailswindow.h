@@ -21,7 +21,10 @@ class DetailsWindow : public QWidget, public Ui::DetailsWindow
     Q_OBJECT
 
 public:
-    static constexpr int RefreshMs = 100;
+    // Figures are for reading, not for following a movement (the main
+    // window does that 25 times a second): five times a second is enough,
+    // and a window of numbers costs little more than its reading then.
+    static constexpr int RefreshMs = 200;
 
     explicit DetailsWindow(DeviceTap &tap, QWidget *parent = nullptr);
 
