@@ -9,31 +9,7 @@
 # keeps the picture that was checked.
 set -uo pipefail
 quivermark="$1" emulate="$2" devices="$3"
-. "$(dirname "$0")/../scripts/xsession.sh"
-
-for tool in Xvfb xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-
-work="$(mktemp -d)"
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    xsession_stop
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${E2E_KEEP_SHOT:-/dev/null}" 2>/dev/null
-    exit 1
-}
-
-xsession_start "$work" || fail "Xvfb did not start"
+. "$(dirname "$0")/e2e_session.sh" xdotool import convert
 # The odd buttons of the 25 (codes 0x120 to 0x12f, then 0x2c0 to 0x2c8) go
 # down 0.3 s after the node is opened and stay down.
 {

@@ -10,31 +10,7 @@
 # keeps the screenshot that was checked.
 set -uo pipefail
 quivermark="$1" emulate="$2" devices="$3"
-. "$(dirname "$0")/../scripts/xsession.sh"
-
-for tool in Xvfb xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-        exit 77
-    fi
-done
-
-work="$(mktemp -d)"
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    xsession_stop
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/shot.png" ] && cp "$work/shot.png" "${E2E_KEEP_SHOT:-/dev/null}" 2>/dev/null
-    exit 1
-}
-
-xsession_start "$work" || fail "Xvfb did not start"
+. "$(dirname "$0")/e2e_session.sh" xdotool import convert
 
 "$emulate" --flight-stick 30 --hold 1,4,12 "$devices/flightstick.device" -- "$quivermark" >"$work/app.log" 2>&1 &
 app_pid=$!
