@@ -11,11 +11,6 @@ namespace {
 
 enum Column { Name, Value, Min, Max, Fuzz, Flat, Res, Lowest, Highest, Stddev, PeakToPeak, Jump, Events };
 
-QString intervalText(const std::optional<Micros> &us)
-{
-    return us ? QStringLiteral("%1 ms").arg(double(*us) / 1000.0, 0, 'f', 3) : QStringLiteral("-");
-}
-
 void setText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
@@ -89,25 +84,16 @@ void DetailsWindow::present(const DeviceReport &r)
     setText(statusLabel, r.present ? QStringLiteral("ID %1: %2").arg(r.id).arg(plain(d.name))
                                    : QStringLiteral("ID %1 holds no readable device.").arg(r.id));
 
-    auto orNone = [](const std::string &s) { return s.empty() ? QStringLiteral("(none)") : plain(s); };
-    auto hex4 = [](unsigned v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')); };
-    QStringList kinds;
-    for (const std::string &kind : r.info.udevKinds)
-        kinds << QString::fromStdString(kind);
-    setText(nameValue, r.present ? plain(d.name) : QString());
-    setText(nodeValue, plain(r.info.devnode));
-    setText(busValue, r.present ? QString::fromStdString(DeviceDescription::busName(d.id.bustype)) : QString());
-    setText(idValue, r.present ? hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product) : QString());
-    setText(versionValue, r.present ? hex4(d.id.version) : QString());
-    setText(physValue, r.present ? orNone(d.phys) : QString());
-    setText(uniqValue, r.present ? orNone(d.uniq) : QString());
-    setText(driverValue, r.present ? orNone(r.info.driver) : QString());
-    setText(udevValue, r.present ? (kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", ")))
-                                 : QString());
+    // In the order ReportFormat::identity() gives them.
+    QLabel *const identityValues[] = {nameValue, nodeValue,  busValue,    idValue,  versionValue,
+                                      physValue, uniqValue, driverValue, udevValue};
+    const QList<QPair<QString, QString>> identity = ReportFormat::identity(r);
+    for (int i = 0; i < identity.size(); ++i)
+        setText(identityValues[i], r.present ? identity[i].second : QString());
 
     setText(reportsPerSecondValue, r.present ? QString::number(r.reports.reportsPerSecond) : QString());
-    setText(intervalP50Value, r.present ? intervalText(r.reports.intervalP50) : QString());
-    setText(intervalP99Value, r.present ? intervalText(r.reports.intervalP99) : QString());
+    setText(intervalP50Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP50) : QString());
+    setText(intervalP99Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP99) : QString());
     setText(reportCountValue, r.present ? QString::number(r.reports.reports) : QString());
     setText(lostValue, r.present ? QString::number(r.reports.lost) : QString());
     setText(sinceResetLabel, r.present ? QStringLiteral("Since reset: %1 s").arg(r.seconds, 0, 'f', 1) : QString());
@@ -195,11 +181,10 @@ void DetailsWindow::rebuildAxes(const DeviceReport &r)
         value->setData(ValueBarDelegate::ValueRole, a.figures.value);
     }
     axesTable->resizeColumnsToContents();
+    // The figures show from the next refresh on.
     for (int row = 0; row < int(r.axes.size()); ++row)
-        for (int c = Lowest; c <= Events; ++c)
+        for (int c : {int(Value), int(Lowest), int(Highest), int(Stddev), int(PeakToPeak), int(Jump), int(Events)})
             axesTable->item(row, c)->setText(QString());
-    for (int row = 0; row < int(r.axes.size()); ++row)
-        axesTable->item(row, Value)->setText(QString());
     // All rows show: the table is as tall as they are.
     const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
                        + axesTable->verticalHeader()->length();

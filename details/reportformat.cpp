@@ -26,11 +26,6 @@ QString orNone(const std::string &s)
     return s.empty() ? QStringLiteral("(none)") : plain(s);
 }
 
-QString milliseconds(const std::optional<Micros> &us)
-{
-    return us ? QString::number(double(*us) / 1000.0, 'f', 3) + QStringLiteral(" ms") : QStringLiteral("-");
-}
-
 // Columns: the first left-aligned, the others right-aligned, two blanks
 // between them.
 QString table(const QList<QStringList> &rows)
@@ -86,6 +81,30 @@ QJsonArray unreadableJson(const std::vector<NodeReport> &nodes)
 
 } // namespace
 
+QList<QPair<QString, QString>> identity(const DeviceReport &r)
+{
+    const DeviceDescription &d = r.info.description;
+    QStringList kinds;
+    for (const std::string &kind : r.info.udevKinds)
+        kinds << QString::fromStdString(kind);
+    return {
+        {QStringLiteral("Name"), plain(d.name)},
+        {QStringLiteral("Event node"), plain(r.info.devnode)},
+        {QStringLiteral("Bus"), QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
+        {QStringLiteral("Vendor:product"), hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product)},
+        {QStringLiteral("Version"), hex4(d.id.version)},
+        {QStringLiteral("Phys"), orNone(d.phys)},
+        {QStringLiteral("Uniq"), orNone(d.uniq)},
+        {QStringLiteral("Driver"), orNone(r.info.driver)},
+        {QStringLiteral("udev"), kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "))},
+    };
+}
+
+QString milliseconds(const std::optional<Micros> &us)
+{
+    return us ? QString::number(double(*us) / 1000.0, 'f', 3) + QStringLiteral(" ms") : QStringLiteral("-");
+}
+
 QString plain(const std::string &deviceString)
 {
     return QString::fromStdString(DeviceText::printable(deviceString));
@@ -98,21 +117,7 @@ QString text(const DeviceReport &r)
         out += QStringLiteral("\n\nNo readable device at ID %1.\n").arg(r.id);
     } else {
         out += QStringLiteral(", over %1 s\n\n").arg(r.seconds, 0, 'f', 1);
-        const DeviceDescription &d = r.info.description;
-        QStringList kinds;
-        for (const std::string &kind : r.info.udevKinds)
-            kinds << QString::fromStdString(kind);
-        out += fields({
-            {QStringLiteral("Name"), plain(d.name)},
-            {QStringLiteral("Event node"), plain(r.info.devnode)},
-            {QStringLiteral("Bus"), QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
-            {QStringLiteral("Vendor:product"), hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product)},
-            {QStringLiteral("Version"), hex4(d.id.version)},
-            {QStringLiteral("Phys"), orNone(d.phys)},
-            {QStringLiteral("Uniq"), orNone(d.uniq)},
-            {QStringLiteral("Driver"), orNone(r.info.driver)},
-            {QStringLiteral("udev"), kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "))},
-        });
+        out += fields(identity(r));
 
         const ReportStats::Figures &rep = r.reports;
         out += QStringLiteral("\nReports: %1 per second, interval p50 %2, p99 %3; %4 since reset, %5 lost "

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "inputevent.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,13 @@ QString text(const DeviceReport &report);
 // The "Not readable" part of the text on its own.
 QString notReadable(const std::vector<NodeReport> &nodes);
 QByteArray json(const DeviceReport &report);
+
+// The device's identity for people, as (label, value) in the order shown:
+// name, event node, bus, vendor:product, version, phys, uniq, driver,
+// udev.
+QList<QPair<QString, QString>> identity(const DeviceReport &report);
+// An interval in milliseconds, or "-" when there is none.
+QString milliseconds(const std::optional<Micros> &us);
 
 // A device-supplied string, fit for one line of text.
 QString plain(const std::string &deviceString);
