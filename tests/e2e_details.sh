@@ -41,20 +41,8 @@ check() {
     unlit="$(lamps 'rgb(0,128,0)')"
     [ "$lit" -eq 13 ] && [ "$unlit" -eq 12 ]
 }
-# The buttons go down 0.3 s after the node is opened; look again until
-# they show.
-ok=""
-deadline=$((SECONDS + 90))
-while [ $SECONDS -lt $deadline ]; do
-    if check; then ok=1; break; fi
-    sleep 0.5
-done
-[ -n "$ok" ] || fail "the details window shows $lit lit and $unlit unlit lamps, want 13 and 12"
-[ -n "${E2E_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$E2E_KEEP_SHOT"
+# The buttons go down 0.3 s after the node is opened.
+e2e_wait_for_check || fail "the details window shows $lit lit and $unlit unlit lamps, want 13 and 12"
 
-xsession_quit "$app_pid" "$main"
-status=$?
-[ "$status" -ne 124 ] || fail "Ctrl+Q did not end quivermark"
-app_pid=""
-[ "$status" -eq 0 ] || fail "quivermark ended with status $status: $(cat "$work/app.log")"
+e2e_quit "$main"
 echo "PASS: all 25 buttons of the HOTAS in the details window, and Ctrl+Q"

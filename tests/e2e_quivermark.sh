@@ -60,21 +60,8 @@ check() {
 }
 
 # The buttons go down 0.3 s after the stick is opened and the chart fills
-# as it scrolls: look again until it all shows. A busy machine slows the
-# program and the screenshots alike, so the limit is generous and only
-# matters when something is wrong.
-ok=""
-deadline=$((SECONDS + 90))
-while [ $SECONDS -lt $deadline ]; do
-    if check; then ok=1; break; fi
-    sleep 0.5
-done
-[ -n "$ok" ] || fail "screenshot check:$problems"
-[ -n "${E2E_KEEP_SHOT:-}" ] && cp "$work/shot.png" "$E2E_KEEP_SHOT"
+# as it scrolls.
+e2e_wait_for_check || fail "screenshot check:$problems"
 
-xsession_quit "$app_pid" "$wid"
-status=$?
-[ "$status" -ne 124 ] || fail "Ctrl+Q did not end quivermark"
-app_pid=""
-[ "$status" -eq 0 ] || fail "quivermark ended with status $status: $(cat "$work/app.log")"
+e2e_quit "$wid"
 echo "PASS: lamps, traces and Ctrl+Q"
