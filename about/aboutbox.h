@@ -9,12 +9,12 @@ class QKeyEvent;
 // The About window: name, version, the joystick picture and the testing
 // instructions. Its controls, captions and wiring live in aboutbox.ui; the
 // code loads the picture and keeps Escape from closing the box.
-class TAboutBox : public QDialog, public Ui::TAboutBox
+class AboutBox : public QDialog, public Ui::AboutBox
 {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget *parent = nullptr);
+    explicit AboutBox(QWidget *parent = nullptr);
 
     // Centred on the screen, frame included, before it is first shown (not
     // over the main window, as QDialog would place it).

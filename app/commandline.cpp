@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "evdevjoystickservice.h"
+#include "evdevjoysticks.h"
 #include "reportcommand.h"
 
 #include <QCoreApplication>
@@ -156,8 +156,8 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
 
 int CommandLine::list(std::ostream &out, std::ostream &err) const
 {
-    const EvdevJoystickService service;
-    const std::vector<NodeReport> nodes = service.nodes();
+    const EvdevJoysticks joysticks;
+    const std::vector<NodeReport> nodes = joysticks.nodes();
     out << formatNodeList(nodes);
     if (nodes.empty())
         err << m_program.toStdString() << ": no input event nodes (/dev/input/event*) found\n";
@@ -169,6 +169,6 @@ int CommandLine::list(std::ostream &out, std::ostream &err) const
 
 int CommandLine::report(std::ostream &out, std::ostream &err) const
 {
-    EvdevJoystickService joysticks;
+    EvdevJoysticks joysticks;
     return runReport(joysticks, m_reportId, m_reportSeconds, m_json, out, err);
 }

@@ -1,8 +1,7 @@
-#include "aboutbox.h"
 #include "application.h"
 #include "commandline.h"
-#include "evdevjoystickservice.h"
-#include "form1.h"
+#include "evdevjoysticks.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 
@@ -21,18 +20,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    EvdevJoystickService joysticks;
+    EvdevJoysticks joysticks;
     // A joystick the user may not read shows as absent; this says why, once
     // for each such node.
     joysticks.setUnreadableHandler([](const NodeReport &node) {
         std::cerr << "quivermark: " << node.unreadableLine() << std::endl;
     });
-    TForm1 Form1(joysticks, &joysticks);
-    // Made at start-up and never shown: Help > About makes a box of its own.
-    TAboutBox AboutBox(&Form1);
-    Form1.show();
+    MainWindow window(joysticks);
+    window.show();
     if (command.openDetails())
-        Form1.DeviceDetails1Click();
+        window.showDetails();
 
     return app.exec();
 }

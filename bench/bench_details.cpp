@@ -6,7 +6,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_details
 #include "application.h"
 #include "detailswindow.h"
-#include "scripteddevicetap.h"
+#include "fixturedevice.h"
+#include "scriptedjoysticks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,42 +20,27 @@
 
 namespace {
 
-ScriptedDeviceTap::Device hotas()
-{
-    ScriptedDeviceTap::Device d;
-    d.info.devnode = "/dev/input/event3";
-    DeviceDescription &desc = d.info.description;
-    desc.name = "Bench HOTAS";
-    desc.axes = {{ABS_X, 0, 1023, 3, 15, 0}, {ABS_Y, 0, 1023, 3, 15, 0}, {ABS_THROTTLE, 0, 65535, 255, 0, 0},
-                 {ABS_RUDDER, 0, 255, 0, 0, 0}, {ABS_HAT0X, -1, 1, 0, 0, 0}, {ABS_HAT0Y, -1, 1, 0, 0, 0}};
-    for (unsigned code = BTN_TRIGGER; code <= BTN_DEAD; ++code)
-        desc.keys.push_back(code);
-    for (unsigned code = BTN_TRIGGER_HAPPY1; code <= BTN_TRIGGER_HAPPY9; ++code)
-        desc.keys.push_back(code);
-    return d;
-}
-
 // 100 ms of a stick sweeping X and Y, a button going down or up now and
 // then: 100 reports.
 class Stream
 {
 public:
-    std::vector<input_event> next()
+    EventScript next()
     {
-        std::vector<input_event> events;
+        EventScript script;
         for (int i = 0; i < 100; ++i, ++m_ms) {
-            const std::int64_t us = m_ms * 1000;
-            events.push_back(ScriptedDeviceTap::event(us, EV_ABS, ABS_X, int(511 + 511 * std::sin(m_ms / 600.0))));
-            events.push_back(ScriptedDeviceTap::event(us, EV_ABS, ABS_Y, int(511 + 511 * std::cos(m_ms / 470.0))));
+            script.at(m_ms)
+                .abs(ABS_X, int(511 + 511 * std::sin(m_ms / 600.0)))
+                .abs(ABS_Y, int(511 + 511 * std::cos(m_ms / 470.0)));
             if (m_ms % 250 == 0)
-                events.push_back(ScriptedDeviceTap::event(us, EV_KEY, BTN_TRIGGER + (m_ms / 250) % 25, (m_ms / 500) % 2));
-            events.push_back(ScriptedDeviceTap::event(us, EV_SYN, SYN_REPORT, 0));
+                script.key(BTN_TRIGGER + (m_ms / 250) % 25, (m_ms / 500) % 2);
+            script.syn();
         }
-        return events;
+        return script;
     }
 
 private:
-    std::int64_t m_ms = 1000;
+    int m_ms = 1000;
 };
 
 void settle()
@@ -65,19 +51,19 @@ void settle()
 }
 
 struct Fixture {
-    ScriptedDeviceTap tap;
-    DetailsWindow window{tap};
+    ScriptedJoysticks joysticks;
+    DetailsWindow window{joysticks};
     Stream stream;
     Fixture()
     {
-        tap.plug(0, hotas());
+        joysticks.plug(0, ScriptedJoysticks::device(FixtureDevice::named("hotas"), 3));
         window.show();
         QCoreApplication::processEvents();
     }
     void feed()
     {
-        tap.send(0, stream.next());
-        tap.readNow(0);
+        joysticks.send(0, stream.next());
+        joysticks.readNow(0);
     }
 };
 

@@ -11,7 +11,7 @@
 //   umockdev-wrapper build/bench/bench_joystickquery
 #include <umockdev.h>
 
-#include "evdevjoystickservice.h"
+#include "evdevjoysticks.h"
 #include "emulatedevdevnode.h"
 #include "inputvalues.h"
 #include "joystickmapping.h"
@@ -30,17 +30,15 @@
 
 namespace {
 
-EvdevJoystickService *g_service = nullptr;
+EvdevJoysticks *g_service = nullptr;
 constexpr std::uint32_t Streaming = 0, Quiet = 1;
 
 bool queryPair(std::uint32_t id)
 {
-    JOYCAPSA caps{};
-    JOYINFOEX info{};
-    info.dwSize = sizeof info;
-    info.dwFlags = JOY_RETURNALL;
-    const bool ok = g_service->joyGetDevCapsA(id, &caps, sizeof caps) == JOYERR_NOERROR
-                    && g_service->joyGetPosEx(id, &info) == JOYERR_NOERROR;
+    JoystickCapabilities caps{};
+    JoystickPosition info{};
+    const bool ok = g_service->capabilities(id, &caps) == JoystickStatus::Ok
+                    && g_service->position(id, &info) == JoystickStatus::Ok;
     benchmark::DoNotOptimize(info);
     return ok;
 }
@@ -96,7 +94,7 @@ void BM_MappingOnly(benchmark::State &state)
     for (unsigned code = BTN_TRIGGER; code <= BTN_BASE6; ++code)
         description.keys.push_back(code);
     const JoystickMapping mapping(description);
-    JOYINFOEX info{};
+    JoystickPosition info{};
     for (auto _ : state) {
         mapping.fillPosition(still, info);
         benchmark::DoNotOptimize(info);
@@ -130,7 +128,7 @@ int main(int argc, char **argv)
         return 1;
     }
     streaming->stream(1000, flightStickStreamed);
-    auto service = std::make_unique<EvdevJoystickService>();
+    auto service = std::make_unique<EvdevJoysticks>();
     g_service = service.get();
 
     benchmark::RunSpecifiedBenchmarks();

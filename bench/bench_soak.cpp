@@ -11,8 +11,8 @@
 #include <umockdev.h>
 
 #include "emulatedevdevnode.h"
-#include "evdevjoystickservice.h"
-#include "form1.h"
+#include "evdevjoysticks.h"
+#include "mainwindow.h"
 #include "processusage.h"
 
 #include <QApplication>
@@ -52,8 +52,8 @@ int main(int argc, char **argv)
     }
     node->stream(rate, flightStickStreamed);
 
-    auto service = std::make_unique<EvdevJoystickService>();
-    auto form = std::make_unique<TForm1>(*service);
+    auto service = std::make_unique<EvdevJoysticks>();
+    auto form = std::make_unique<MainWindow>(*service);
     form->show();
 
     std::vector<double> intervals;
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     long tick = 0, rssWarm = 0;
     int fdsWarm = 0;
     unsigned long overflowsWarm = 0;
-    QObject::connect(&form->Timer1, &QTimer::timeout, &app, [&] {
+    QObject::connect(&form->tickTimer(), &QTimer::timeout, &app, [&] {
         if (tick > 0)
             intervals.push_back(clock.nsecsElapsed() / 1e6);
         clock.start();

@@ -5,8 +5,8 @@
 //
 //   build/bench/bench_tick [--benchmark_min_time=2]
 #include "application.h"
-#include "form1.h"
-#include "joystickservice.h"
+#include "mainwindow.h"
+#include "scriptedjoysticks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,46 +22,33 @@ namespace {
 
 // A 4-axis, 16-button stick with a hat, whose readings change every tick
 // so that every segment is a real line.
-class SweepingJoystick final : public JoystickService
+void sweep(JoystickPosition &position, std::uint32_t step)
 {
-public:
-    std::uint32_t joyGetNumDevs() override { return 1; }
-    std::uint32_t joyGetDevCapsA(std::uint32_t, JOYCAPSA *caps, std::uint32_t size) override
-    {
-        if (size != sizeof(JOYCAPSA))
-            return JOYERR_PARMS;
-        *caps = JOYCAPSA{};
-        std::strcpy(caps->szPname, "Bench Stick");
-        caps->wXmax = caps->wYmax = caps->wZmax = caps->wRmax = 65535;
-        caps->wNumButtons = 16;
-        caps->wNumAxes = 4;
-        return JOYERR_NOERROR;
-    }
-    std::uint32_t joyGetPosEx(std::uint32_t, JOYINFOEX *info) override
-    {
-        ++m_step;
-        info->dwXpos = (m_step * 701) % 65536;
-        info->dwYpos = 65535 - (m_step * 433) % 65536;
-        info->dwZpos = (m_step * 97) % 65536;
-        info->dwRpos = 32767 + ((m_step % 40) - 20) * 600;
-        info->dwButtons = (m_step / 5) & 0xFFFF;
-        info->dwPOV = (m_step % 9) == 8 ? JOY_POVCENTERED : (m_step * 4500) % 36000;
-        return JOYERR_NOERROR;
-    }
-
-private:
-    std::uint32_t m_step = 0;
-};
+    position.x = (step * 701) % 65536;
+    position.y = 65535 - (step * 433) % 65536;
+    position.z = (step * 97) % 65536;
+    position.r = 32767 + ((step % 40) - 20) * 600;
+    position.buttons = (step / 5) & 0xFFFF;
+    position.pov = (step % 9) == 8 ? PovCentred : (step * 4500) % 36000;
+}
 
 void Tick(benchmark::State &state)
 {
-    SweepingJoystick joystick;
-    TForm1 form(joystick);
-    form.Timer1.stop();
+    ScriptedJoysticks joystick;
+    joystick.count = 1;
+    joystick.setName("Bench Stick");
+    joystick.caps.buttonCount = 16;
+    MainWindow form(joystick);
+    form.tickTimer().stop();
     form.show();
-    for (auto _ : state)
-        form.Timer1Timer();
-    benchmark::DoNotOptimize(form.ChartBmp->image().constBits());
+    std::uint32_t step = 0;
+    for (auto _ : state) {
+        sweep(joystick.pos, ++step);
+        // The call log would grow by two lines a tick.
+        joystick.calls.clear();
+        form.tick();
+    }
+    benchmark::DoNotOptimize(form.chart().image().constBits());
 }
 BENCHMARK(Tick);
 

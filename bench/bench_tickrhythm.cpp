@@ -15,9 +15,9 @@
 
 #include "aboutbox.h"
 #include "application.h"
-#include "evdevjoystickservice.h"
+#include "evdevjoysticks.h"
 #include "fixturedevice.h"
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -229,13 +229,13 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         setUpApplication(app);
         // As the program starts: the window, the About box it never shows.
-        EvdevJoystickService joysticks;
-        TForm1 form(joysticks);
-        TAboutBox aboutBox(&form);
+        EvdevJoysticks joysticks;
+        MainWindow form(joysticks);
+        AboutBox aboutBox(&form);
         form.show();
 
         Stream stream(umockdev_testbed_get_dev_fd(testbed, FixtureDevice::devnode(EventNumber).c_str()));
-        Recorder recorder(&form.Timer1, form.Image1, Clock::now() + WarmUp);
+        Recorder recorder(&form.tickTimer(), form.chartView(), Clock::now() + WarmUp);
         QTimer::singleShot(WarmUp + std::chrono::seconds(seconds), &app, &QApplication::quit);
         exitCode = app.exec();
         written = stream.written();

@@ -19,7 +19,7 @@ void setText(QLabel *label, const QString &text)
 
 } // namespace
 
-DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent), m_watch(tap)
+DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidget(parent), m_watch(devices)
 {
     setupUi(this);
     // Figures change five times a second. Widgets of a fixed size, and

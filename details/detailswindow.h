@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class DeviceTap;
+class JoystickDevices;
 
 // The device details beside the main window: identity, every axis with
 // its raw value and figures, every button with a lamp and its presses,
@@ -26,7 +26,7 @@ public:
     // and a window of numbers costs little more than its reading then.
     static constexpr int RefreshMs = 200;
 
-    explicit DetailsWindow(DeviceTap &tap, QWidget *parent = nullptr);
+    explicit DetailsWindow(JoystickDevices &devices, QWidget *parent = nullptr);
 
     void setId(std::uint32_t id);
     std::uint32_t id() const { return m_watch.id(); }

@@ -2,7 +2,7 @@
 
 #include "axisstats.h"
 #include "buttonstats.h"
-#include "devicetap.h"
+#include "joystickdevices.h"
 #include "nodereport.h"
 #include "reportstats.h"
 
@@ -29,7 +29,7 @@ struct DeviceReport {
     std::uint32_t id = 0;
     bool present = false; // the ID holds a readable device
     double seconds = 0;   // how long the figures "since the last reset" cover
-    DeviceTap::Info info;
+    JoystickDevices::Info info;
     std::vector<Axis> axes;     // every absolute axis, in code order
     std::vector<Button> buttons; // every key and button, in code order
     ReportStats::Figures reports;

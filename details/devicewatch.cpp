@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-DeviceWatch::DeviceWatch(DeviceTap &tap, QObject *parent) : QObject(parent), m_tap(tap)
+DeviceWatch::DeviceWatch(JoystickDevices &devices, QObject *parent) : QObject(parent), m_devices(devices)
 {
     m_host.start();
     m_pause.setSingleShot(true);
@@ -18,7 +18,7 @@ DeviceWatch::DeviceWatch(DeviceTap &tap, QObject *parent) : QObject(parent), m_t
 
 DeviceWatch::~DeviceWatch()
 {
-    m_tap.unwatch(this);
+    m_devices.unwatch(this);
 }
 
 void DeviceWatch::setId(std::uint32_t id)
@@ -48,7 +48,7 @@ bool DeviceWatch::follow()
 {
     if (!m_active)
         return false;
-    const std::uint64_t serial = m_tap.serial(m_id);
+    const std::uint64_t serial = m_devices.serial(m_id);
     if (serial == m_serial)
         return false;
     stop();
@@ -61,8 +61,8 @@ bool DeviceWatch::follow()
 
 void DeviceWatch::start()
 {
-    const InputValues *state = m_tap.state(m_id);
-    if (!state || !m_tap.describe(m_id, &m_info)) {
+    const InputValues *state = m_devices.state(m_id);
+    if (!state || !m_devices.describe(m_id, &m_info)) {
         m_serial = 0;
         return;
     }
@@ -75,13 +75,13 @@ void DeviceWatch::start()
     m_stats = std::make_unique<DeviceStats>(axes, buttons);
     m_clock = DeviceClock();
     m_sinceReset = m_host.elapsed();
-    m_tap.watch(m_id, this);
+    m_devices.watch(m_id, this);
     listen();
 }
 
 void DeviceWatch::stop()
 {
-    m_tap.unwatch(this);
+    m_devices.unwatch(this);
     m_notifier.reset();
     m_pause.stop();
     m_stats.reset();
@@ -91,7 +91,7 @@ void DeviceWatch::stop()
 
 void DeviceWatch::listen()
 {
-    const int fd = m_tap.readableFd(m_id);
+    const int fd = m_devices.readableFd(m_id);
     if (fd < 0)
         return;
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -121,7 +121,7 @@ void DeviceWatch::readAfterPause()
 bool DeviceWatch::read()
 {
     const std::uint64_t before = m_events;
-    if (m_tap.readNow(m_id) == -ENODEV) {
+    if (m_devices.readNow(m_id) == -ENODEV) {
         follow();
         return false;
     }
@@ -165,7 +165,7 @@ DeviceReport DeviceWatch::report()
 {
     DeviceReport r;
     r.id = m_id;
-    for (const NodeReport &node : m_tap.nodes())
+    for (const NodeReport &node : m_devices.nodes())
         if (node.verdict == NodeReport::Verdict::Unreadable)
             r.unreadable.push_back(node);
     if (!m_stats)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicereport.h"
-#include "devicetap.h"
+#include "joystickdevices.h"
 #include "deviceclock.h"
 #include "devicestats.h"
 #include "eventobserver.h"
@@ -33,7 +33,7 @@ class DeviceWatch : public QObject, private EventObserver
 public:
     static constexpr int ReadPauseMs = 10;
 
-    explicit DeviceWatch(DeviceTap &tap, QObject *parent = nullptr);
+    explicit DeviceWatch(JoystickDevices &devices, QObject *parent = nullptr);
     ~DeviceWatch() override;
 
     std::uint32_t id() const { return m_id; }
@@ -67,12 +67,12 @@ private:
     // Reads the device; true when that brought events.
     bool read();
 
-    DeviceTap &m_tap;
+    JoystickDevices &m_devices;
     std::uint32_t m_id = 0;
     std::uint64_t m_serial = 0;
     bool m_active = false;
 
-    DeviceTap::Info m_info;
+    JoystickDevices::Info m_info;
     std::unique_ptr<DeviceStats> m_stats;
     DeviceClock m_clock;
     QElapsedTimer m_host;      // the host's steady clock

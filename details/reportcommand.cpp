@@ -8,9 +8,9 @@
 
 #include <ostream>
 
-int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err)
+int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err)
 {
-    DeviceWatch watch(tap);
+    DeviceWatch watch(devices);
     watch.setId(id);
     watch.setActive(true);
     if (!watch.present()) {

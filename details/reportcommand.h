@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-class DeviceTap;
+class JoystickDevices;
 
 // quivermark --report: reads the joystick at id for the given time,
 // without a window, and prints its details to out, as text or as JSON.
@@ -11,4 +11,4 @@ class DeviceTap;
 //
 // Returns the exit status: 0 when the device was read, 1 when the ID holds
 // no readable device or it left while being read (with a message on err).
-int runReport(DeviceTap &tap, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err);
+int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err);

@@ -414,7 +414,7 @@ void EmulatedEvdevNode::play(EventScript script)
         const auto start = std::chrono::steady_clock::now();
         const timeval realStart = realNow();
         for (const EventScript::Report &report : script.reports()) {
-            if (m_changed.wait_until(lock, start + std::chrono::milliseconds(report.ms), [this] { return m_stop; }))
+            if (m_changed.wait_until(lock, start + std::chrono::microseconds(report.us), [this] { return m_stop; }))
                 break;
             if (m_paced) {
                 // A reader that went away without a word is seen only here.
@@ -424,7 +424,7 @@ void EmulatedEvdevNode::play(EventScript script)
                     break;
             }
             lock.unlock();
-            deliver(report, after(realStart, report.ms * 1000LL));
+            deliver(report, after(realStart, report.us));
             lock.lock();
         }
         m_played = true;

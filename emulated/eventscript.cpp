@@ -1,33 +1,79 @@
 #include "eventscript.h"
 
-#include <linux/input.h>
-
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <sstream>
 
-EventScript &EventScript::at(int ms)
+EventScript &EventScript::atUs(std::int64_t us)
 {
-    m_ms = ms;
-    m_open.ms = ms;
+    m_us = us;
+    if (m_open.events.empty())
+        m_open.us = us;
     return *this;
 }
 
 EventScript &EventScript::event(unsigned type, unsigned code, int value)
 {
     if (m_open.events.empty())
-        m_open.ms = m_ms;
-    m_open.events.push_back({type, code, value});
+        m_open.us = m_us;
+    m_open.events.push_back({type, code, value, false, m_us});
+    return *this;
+}
+
+EventScript &EventScript::synthetic(unsigned type, unsigned code, int value)
+{
+    event(type, code, value);
+    m_open.events.back().synthetic = true;
     return *this;
 }
 
 EventScript &EventScript::syn()
 {
-    m_open.ms = m_open.events.empty() ? m_ms : m_open.ms;
+    if (m_open.events.empty())
+        m_open.us = m_us;
     m_reports.push_back(std::move(m_open));
     m_open = Report{};
     return *this;
+}
+
+std::vector<EventScript::TimedEvent> EventScript::timed() const
+{
+    std::vector<TimedEvent> out;
+    for (const Report &report : m_reports) {
+        if (report.lost) {
+            out.push_back({report.us, EV_SYN, SYN_DROPPED, 0, false});
+            continue;
+        }
+        std::int64_t last = report.us;
+        for (const Event &e : report.events) {
+            out.push_back({e.us, e.type, e.code, e.value, e.synthetic});
+            last = e.us;
+        }
+        out.push_back({last, EV_SYN, SYN_REPORT, 0, false});
+    }
+    for (const Event &e : m_open.events)
+        out.push_back({e.us, e.type, e.code, e.value, e.synthetic});
+    return out;
+}
+
+input_event EventScript::TimedEvent::inputEvent() const
+{
+    input_event e{};
+    e.input_event_sec = us / 1000000;
+    e.input_event_usec = us % 1000000;
+    e.type = static_cast<std::uint16_t>(type);
+    e.code = static_cast<std::uint16_t>(code);
+    e.value = value;
+    return e;
+}
+
+std::vector<input_event> EventScript::inputEvents() const
+{
+    std::vector<input_event> out;
+    for (const TimedEvent &t : timed())
+        out.push_back(t.inputEvent());
+    return out;
 }
 
 EventScript &EventScript::lose()
@@ -39,22 +85,24 @@ EventScript &EventScript::lose()
 std::string EventScript::evemu() const
 {
     std::string out;
-    char line[80];
-    auto put = [&](int ms, unsigned type, unsigned code, int value) {
+    char line[96];
+    auto put = [&](std::int64_t us, unsigned type, unsigned code, int value) {
         // umockdev reads the microseconds as a number: no leading zeros,
         // or it takes them for octal.
-        std::snprintf(line, sizeof line, "E: %d.%d %04x %04x %d\n", ms / 1000, (ms % 1000) * 1000, type, code,
-                      value);
+        std::snprintf(line, sizeof line, "E: %lld.%lld %04x %04x %d\n", static_cast<long long>(us / 1000000),
+                      static_cast<long long>(us % 1000000), type, code, value);
         out += line;
     };
     for (const Report &report : m_reports) {
         if (report.lost) {
-            put(report.ms, EV_SYN, SYN_DROPPED, 0);
+            put(report.us, EV_SYN, SYN_DROPPED, 0);
             continue;
         }
+        // A device sends what it reports, never what a reader makes up.
         for (const Event &e : report.events)
-            put(report.ms, e.type, e.code, e.value);
-        put(report.ms, EV_SYN, SYN_REPORT, 0);
+            if (!e.synthetic)
+                put(report.us, e.type, e.code, e.value);
+        put(report.us, EV_SYN, SYN_REPORT, 0);
     }
     return out;
 }
@@ -80,7 +128,7 @@ bool EventScript::fromEvemu(const std::string &text, EventScript *script, std::s
         const long long us = seconds * 1000000 + micros;
         if (first < 0)
             first = us;
-        out.at(static_cast<int>((us - first) / 1000));
+        out.atUs(us - first);
         if (type == EV_SYN && code == SYN_REPORT)
             out.syn();
         else if (type == EV_SYN && code == SYN_DROPPED)

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <linux/input.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // A timed sequence of evdev reports, the way a device sends them: each
-// report is a group of events closed by SYN_REPORT. The one place that
-// writes and reads event files (evemu's "E: SECONDS.MICROS TYPE CODE VALUE"
-// lines), for the tests, the benchmarks and the demo alike.
+// report is a group of events closed by SYN_REPORT. The one builder of
+// event sequences and the one place that writes and reads event files
+// (evemu's "E: SECONDS.MICROS TYPE CODE VALUE" lines), for the tests, the
+// benchmarks and the demo alike; adapters hand the sequence over in the
+// form each consumer takes.
 class EventScript
 {
 public:
@@ -14,17 +19,32 @@ public:
         unsigned type;
         unsigned code;
         int value;
+        // Made up by libevdev after a drop, as a reader gets it; never sent.
+        bool synthetic = false;
+        std::int64_t us = 0; // when it was added
     };
     struct Report {
-        int ms = 0;                // from when the node is first opened
+        std::int64_t us = 0;       // from when the node is first opened
         std::vector<Event> events; // without the closing SYN_REPORT
         bool lost = false;         // the reader's queue overflows here
     };
+    // One event as a reader takes it, with its time in microseconds.
+    struct TimedEvent {
+        std::int64_t us;
+        unsigned type;
+        unsigned code;
+        int value;
+        bool synthetic;
+        // The kernel's record of it.
+        input_event inputEvent() const;
+    };
 
-    // Events added from now on belong to the report at ms.
-    EventScript &at(int ms);
-    EventScript &key(unsigned code, int value) { return event(1, code, value); }
-    EventScript &abs(unsigned code, int value) { return event(3, code, value); }
+    // Events added from now on happen at ms (at atUs() microseconds); those
+    // added to a report still open stay in it.
+    EventScript &at(int ms) { return atUs(std::int64_t(ms) * 1000); }
+    EventScript &atUs(std::int64_t us);
+    EventScript &key(unsigned code, int value) { return event(EV_KEY, code, value); }
+    EventScript &abs(unsigned code, int value) { return event(EV_ABS, code, value); }
     EventScript &event(unsigned type, unsigned code, int value);
     // Closes the report.
     EventScript &syn();
@@ -32,9 +52,30 @@ public:
     // state changes, and the reader gets SYN_DROPPED instead, as when the
     // kernel's queue overflows.
     EventScript &lose();
+    // What a reader sees rather than what a device sends, for those that
+    // take events as read: the SYN_DROPPED itself, in the open report, and
+    // an event libevdev makes up to resynchronise.
+    EventScript &dropped() { return event(EV_SYN, SYN_DROPPED, 0); }
+    EventScript &synthetic(unsigned type, unsigned code, int value);
+    // A report per period from first on, count of them, each setting the
+    // axis code to value(k) for the k-th.
+    template<typename Value>
+    EventScript &absReports(unsigned code, std::int64_t firstUs, std::int64_t periodUs, int count, Value value)
+    {
+        for (int k = 0; k < count; ++k)
+            atUs(firstUs + k * periodUs).abs(code, value(k)).syn();
+        return *this;
+    }
 
     const std::vector<Report> &reports() const { return m_reports; }
-    bool empty() const { return m_reports.empty(); }
+    bool empty() const { return m_reports.empty() && m_open.events.empty(); }
+
+    // Every event in the order a reader gets it: each report's events and
+    // its SYN_REPORT (a SYN_DROPPED for a lost one), then the events of a
+    // report still open.
+    std::vector<TimedEvent> timed() const;
+    // The same as the kernel's records, as read from a node.
+    std::vector<input_event> inputEvents() const;
 
     // evemu text. Lost reports are written as SYN_DROPPED.
     std::string evemu() const;
@@ -43,7 +84,7 @@ public:
     static bool fromEvemu(const std::string &text, EventScript *script, std::string *error);
 
 private:
-    int m_ms = 0;
+    std::int64_t m_us = 0;
     Report m_open;
     std::vector<Report> m_reports;
 };

@@ -2,6 +2,7 @@
 
 #include <libevdev/libevdev.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -143,6 +144,53 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
     if (m_name.empty())
         return fail("the device has no name");
     return true;
+}
+
+FixtureDevice FixtureDevice::named(const std::string &name)
+{
+    FixtureDevice device;
+    std::string error;
+    if (!device.load(std::string(QUIVERMARK_FIXTURES) + "/" + name + ".device", &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    return device;
+}
+
+DeviceDescription FixtureDevice::description() const
+{
+    DeviceDescription d;
+    d.name = m_name;
+    d.id = {static_cast<std::uint16_t>(m_id[0]), static_cast<std::uint16_t>(m_id[1]),
+            static_cast<std::uint16_t>(m_id[2]), static_cast<std::uint16_t>(m_id[3])};
+    d.phys = m_phys;
+    d.uniq = m_uniq;
+    for (const Axis &a : m_axes)
+        d.axes.push_back({a.code, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution});
+    d.keys = m_keys;
+    d.properties = m_props;
+    // In code order, as the node's bit masks give them.
+    std::sort(d.axes.begin(), d.axes.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    std::sort(d.keys.begin(), d.keys.end());
+    std::sort(d.properties.begin(), d.properties.end());
+    return d;
+}
+
+std::vector<std::string> FixtureDevice::udevKinds() const
+{
+    static const std::string prefix = "ID_INPUT_";
+    std::vector<std::string> kinds;
+    for (const std::string &property : m_udev) {
+        const auto equals = property.find('=');
+        if (property.compare(0, prefix.size(), prefix) != 0 || equals == std::string::npos
+            || property.substr(equals + 1) != "1")
+            continue;
+        std::string kind = property.substr(prefix.size(), equals - prefix.size());
+        for (char &c : kind)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c == '_' ? ' ' : c;
+        kinds.push_back(kind);
+    }
+    return kinds;
 }
 
 std::vector<unsigned char> FixtureDevice::bits(unsigned type, std::size_t bytes) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devicedescription.h"
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ class FixtureDevice
 public:
     // Reads path; on failure returns false and says why in *error.
     bool load(const std::string &path, std::string *error);
+    // The device of emulated/devices/<name>.device. A fixture that does not
+    // load is a broken build, not a case to handle: this says why and
+    // aborts.
+    static FixtureDevice named(const std::string &name);
 
     struct Axis {
         unsigned code;
@@ -36,6 +42,13 @@ public:
     // Bus, vendor, product and version.
     const unsigned (&id() const)[4] { return m_id; }
     const std::vector<Axis> &axes() const { return m_axes; }
+    const std::string &driver() const { return m_driver; }
+    // What the device layer reads from the node: the bridge to the device
+    // layer for those that need a device without emulating its node.
+    DeviceDescription description() const;
+    // The kinds udev gives the node ("joystick" for ID_INPUT_JOYSTICK=1),
+    // as the device layer tells them.
+    std::vector<std::string> udevKinds() const;
     // The device's bit mask for an event type (0 for the types themselves,
     // INPUT_PROP_MAX + 1 for the properties), in the kernel's layout.
     std::vector<unsigned char> bits(unsigned type, std::size_t bytes) const;

@@ -67,14 +67,14 @@ private:
 
 // One of the four record axes and the device axis that feeds it, if any.
 struct RecordAxis {
-    RecordAxis(std::uint32_t JOYCAPSA::*min, std::uint32_t JOYCAPSA::*max, std::uint32_t JOYINFOEX::*pos)
+    RecordAxis(std::uint32_t JoystickCapabilities::*min, std::uint32_t JoystickCapabilities::*max, std::uint32_t JoystickPosition::*pos)
         : minimum(min), maximum(max), reading(pos)
     {
     }
 
-    std::uint32_t JOYCAPSA::*minimum;
-    std::uint32_t JOYCAPSA::*maximum;
-    std::uint32_t JOYINFOEX::*reading;
+    std::uint32_t JoystickCapabilities::*minimum;
+    std::uint32_t JoystickCapabilities::*maximum;
+    std::uint32_t JoystickPosition::*reading;
     const input_absinfo *source = nullptr;
     unsigned code = 0;
     // Every raw value seen so far and its reading: readings never fall as
@@ -91,7 +91,7 @@ struct RecordAxis {
             }
     }
 
-    void observe(const JOYCAPSA &caps, const JOYINFOEX &info, int raw)
+    void observe(const JoystickCapabilities &caps, const JoystickPosition &info, int raw)
     {
         const std::uint32_t value = info.*reading;
         FUZZ_CHECK(value >= caps.*minimum && value <= caps.*maximum);
@@ -123,7 +123,7 @@ struct HatDirection {
 void checkPov(std::uint32_t pov, HatDirection hat)
 {
     if (hat.dx == 0 && hat.dy == 0) {
-        FUZZ_CHECK(pov == JOY_POVCENTERED);
+        FUZZ_CHECK(pov == PovCentred);
         return;
     }
     // Eight directions, clockwise from straight ahead.
@@ -221,14 +221,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkDescription(device->description(), model);
 
     const JoystickMapping mapping(device->description());
-    const JOYCAPSA &caps = mapping.caps();
-    checkName(caps.szPname, model.name);
+    const JoystickCapabilities &caps = mapping.capabilities();
+    checkName(caps.name, model.name);
 
     RecordAxis axes[] = {
-        {&JOYCAPSA::wXmin, &JOYCAPSA::wXmax, &JOYINFOEX::dwXpos},
-        {&JOYCAPSA::wYmin, &JOYCAPSA::wYmax, &JOYINFOEX::dwYpos},
-        {&JOYCAPSA::wZmin, &JOYCAPSA::wZmax, &JOYINFOEX::dwZpos},
-        {&JOYCAPSA::wRmin, &JOYCAPSA::wRmax, &JOYINFOEX::dwRpos},
+        {&JoystickCapabilities::xMin, &JoystickCapabilities::xMax, &JoystickPosition::x},
+        {&JoystickCapabilities::yMin, &JoystickCapabilities::yMax, &JoystickPosition::y},
+        {&JoystickCapabilities::zMin, &JoystickCapabilities::zMax, &JoystickPosition::z},
+        {&JoystickCapabilities::rMin, &JoystickCapabilities::rMax, &JoystickPosition::r},
     };
     axes[0].choose(model, {ABS_X});
     axes[1].choose(model, {ABS_Y});
@@ -236,20 +236,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     axes[3].choose(model, {ABS_RZ, ABS_RUDDER});
     for (const RecordAxis &axis : axes)
         FUZZ_CHECK(caps.*axis.minimum < caps.*axis.maximum); // the chart divides by the span
-    FUZZ_CHECK(caps.wNumAxes == (axes[3].source ? 4u : axes[2].source ? 3u : 2u));
+    FUZZ_CHECK(caps.axisCount == (axes[3].source ? 4u : axes[2].source ? 3u : 2u));
 
     // Buttons are the keys from BTN_MISC up.
     std::vector<unsigned> buttons;
     std::copy_if(model.keys.begin(), model.keys.end(), std::back_inserter(buttons),
                  [](unsigned code) { return code >= BTN_MISC; });
-    FUZZ_CHECK(caps.wNumButtons == buttons.size());
+    FUZZ_CHECK(caps.buttonCount == buttons.size());
 
     const bool hatAxes = model.present(ABS_HAT0X) || model.present(ABS_HAT0Y);
     const bool dpad = model.keys.count(BTN_DPAD_UP) || model.keys.count(BTN_DPAD_DOWN)
         || model.keys.count(BTN_DPAD_LEFT) || model.keys.count(BTN_DPAD_RIGHT);
 
     const auto checkState = [&] {
-        JOYINFOEX info{};
+        JoystickPosition info{};
         mapping.fillPosition(*device, info);
         for (RecordAxis &axis : axes)
             axis.observe(caps, info, axis.source ? device->absValue(axis.code) : 0);
@@ -257,11 +257,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::size_t down = 0;
         for (unsigned code : buttons)
             down += device->keyDown(code);
-        if (caps.wNumButtons <= 32) {
-            FUZZ_CHECK(std::popcount(info.dwButtons) == int(down));
-            FUZZ_CHECK(caps.wNumButtons == 32 || info.dwButtons >> caps.wNumButtons == 0);
+        if (caps.buttonCount <= 32) {
+            FUZZ_CHECK(std::popcount(info.buttons) == int(down));
+            FUZZ_CHECK(caps.buttonCount == 32 || info.buttons >> caps.buttonCount == 0);
         } else {
-            FUZZ_CHECK(std::size_t(std::popcount(info.dwButtons)) <= down);
+            FUZZ_CHECK(std::size_t(std::popcount(info.buttons)) <= down);
         }
 
         HatDirection hat;
@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             hat = {int(device->keyDown(BTN_DPAD_RIGHT)) - int(device->keyDown(BTN_DPAD_LEFT)),
                    int(device->keyDown(BTN_DPAD_DOWN)) - int(device->keyDown(BTN_DPAD_UP))};
         }
-        checkPov(info.dwPOV, hat);
+        checkPov(info.pov, hat);
     };
 
     // Each fed axis at its edges, just past them, and at the ends of int.
@@ -281,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const long long lo = axis.source->minimum, hi = axis.source->maximum;
         for (const long long v : {LLONG_MIN, lo - 1, lo, lo + 1, lo + (hi - lo) / 2, hi - 1, hi, hi + 1, LLONG_MAX}) {
             const int value = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
-            JOYINFOEX info{};
+            JoystickPosition info{};
             mapping.fillPosition(Probe(*device, axis.code, value), info);
             axis.observe(caps, info, value);
         }

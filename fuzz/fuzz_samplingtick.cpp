@@ -15,19 +15,19 @@
 //   u8 control: bit 0 the capabilities query fails, bit 1 the position
 //     query fails, bit 2 the ID is chosen again before this tick
 //   32 bytes name
-//   u32 wXmin wXmax wYmin wYmax wZmin wZmax wRmin wRmax wNumButtons wNumAxes
-//   u32 dwXpos dwYpos dwZpos dwRpos dwButtons dwPOV
+//   u32 xMin xMax yMin yMax zMin zMax rMin rMax buttonCount axisCount
+//   u32 x y z r buttons pov
 #include "application.h"
 #include "bitmap.h"
 #include "colours.h"
 #include "devicetext.h"
 #include "failure.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "fuzzsupport.h"
 #include "imageview.h"
 #include "lamp.h"
 #include "samplingtick.h"
-#include "scriptedjoystickservice.h"
+#include "scriptedjoysticks.h"
 #include "stripchart.h"
 
 #include <QApplication>
@@ -46,8 +46,8 @@ namespace {
 constexpr int MaxTicks = 64;
 
 struct Window {
-    ScriptedJoystickService service;
-    std::unique_ptr<TForm1> form;
+    ScriptedJoysticks service;
+    std::unique_ptr<MainWindow> form;
 };
 Window *window = nullptr;
 
@@ -111,7 +111,7 @@ __attribute__((no_sanitize("coverage"))) void checkPov(const QImage &pov, std::u
         for (int x = 0; x < pov.width(); ++x)
             if (rgbAt(pov, x, y) == 0)
                 farthest = std::max(farthest, (x - cx) * (x - cx) + (y - cy) * (y - cy));
-    if (direction == JOY_POVCENTERED)
+    if (direction == PovCentred)
         FUZZ_CHECK(farthest <= 7 * 7);
     else
         FUZZ_CHECK(farthest >= 28 * 28 && farthest <= 38 * 38);
@@ -119,37 +119,37 @@ __attribute__((no_sanitize("coverage"))) void checkPov(const QImage &pov, std::u
 
 void runTick(ByteReader &in)
 {
-    ScriptedJoystickService &service = window->service;
-    TForm1 &form = *window->form;
+    ScriptedJoysticks &service = window->service;
+    MainWindow &form = *window->form;
 
     const std::uint8_t control = in.read<std::uint8_t>();
-    service.capsResult = control & 1 ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
-    service.posResult = control & 2 ? JOYERR_READ : JOYERR_NOERROR;
+    service.capsStatus = control & 1 ? JoystickStatus::Unplugged : JoystickStatus::Ok;
+    service.posStatus = control & 2 ? JoystickStatus::ReadFailed : JoystickStatus::Ok;
     if (control & 4)
-        form.JIDCBChange();
-    const std::string name = in.readString(sizeof service.caps.szPname);
-    std::memcpy(service.caps.szPname, name.data(), name.size());
-    JOYCAPSA &caps = service.caps;
-    for (std::uint32_t *field : {&caps.wXmin, &caps.wXmax, &caps.wYmin, &caps.wYmax, &caps.wZmin, &caps.wZmax,
-                                 &caps.wRmin, &caps.wRmax, &caps.wNumButtons, &caps.wNumAxes})
+        form.idChosen();
+    const std::string name = in.readString(sizeof service.caps.name);
+    std::memcpy(service.caps.name, name.data(), name.size());
+    JoystickCapabilities &caps = service.caps;
+    for (std::uint32_t *field : {&caps.xMin, &caps.xMax, &caps.yMin, &caps.yMax, &caps.zMin, &caps.zMax,
+                                 &caps.rMin, &caps.rMax, &caps.buttonCount, &caps.axisCount})
         *field = in.read<std::uint32_t>();
-    JOYINFOEX &pos = service.pos;
-    for (std::uint32_t *field : {&pos.dwXpos, &pos.dwYpos, &pos.dwZpos, &pos.dwRpos, &pos.dwButtons, &pos.dwPOV})
+    JoystickPosition &pos = service.pos;
+    for (std::uint32_t *field : {&pos.x, &pos.y, &pos.z, &pos.r, &pos.buttons, &pos.pov})
         *field = in.read<std::uint32_t>();
 
-    TraceMemory &trace = form.Trace;
+    TraceMemory &trace = form.trace();
     const TraceMemory before = trace;
     const AxisRecord axes[] = {
-        {caps.wXmin, caps.wXmax, pos.dwXpos, before.LastX},
-        {caps.wYmin, caps.wYmax, pos.dwYpos, before.LastY},
-        {caps.wZmin, caps.wZmax, pos.dwZpos, before.LastZ},
-        {caps.wRmin, caps.wRmax, pos.dwRpos, before.LastR},
+        {caps.xMin, caps.xMax, pos.x, before.LastX},
+        {caps.yMin, caps.yMax, pos.y, before.LastY},
+        {caps.zMin, caps.zMax, pos.z, before.LastZ},
+        {caps.rMin, caps.rMax, pos.r, before.LastR},
     };
     // Memories only ever hold readings that fitted signed 32 bits.
     for (const AxisRecord &a : axes)
         FUZZ_CHECK(a.memory >= 0);
-    const std::uint32_t plotted = std::clamp<std::uint32_t>(caps.wNumAxes, 2, 4);
-    const int h = form.ChartBmp->Height();
+    const std::uint32_t plotted = std::clamp<std::uint32_t>(caps.axisCount, 2, 4);
+    const int h = form.chart().Height();
 
     // Sane: every plotted axis has a range and its rows fit. Broken: some
     // plotted axis has none, a reading beyond signed 32 bits, or a row
@@ -169,36 +169,36 @@ void runTick(ByteReader &in)
             || rowOverflows(a.memory, span, h);
     }
 
-    const bool queriesAnswer = service.capsResult == JOYERR_NOERROR && service.posResult == JOYERR_NOERROR;
+    const bool queriesAnswer = service.capsStatus == JoystickStatus::Ok && service.posStatus == JoystickStatus::Ok;
     std::optional<Failure> failure;
     try {
-        runSamplingTick(service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &form.PovShown, &trace});
+        runSamplingTick(service, 0, {form.statusLabel(), &form.lamps(), &form.chart(), form.chartView(), form.povView(), &form.povShown(), &trace});
     } catch (const Failure &f) {
         failure = f;
     }
     // Anything else thrown escapes and libFuzzer reports it.
 
-    const QImage chart = form.ChartBmp->image();
-    const QString status = form.Label2->text();
-    if (service.capsResult != JOYERR_NOERROR) {
+    const QImage chart = form.chart().image();
+    const QString status = form.statusLabel()->text();
+    if (service.capsStatus != JoystickStatus::Ok) {
         FUZZ_CHECK(!failure);
         FUZZ_CHECK(status == QLatin1String("Status : BAD"));
         for (int i = 1; i <= ButtonLamps::Count; ++i)
-            FUZZ_CHECK(form.Lamps[i]->isHidden());
+            FUZZ_CHECK(form.lamps()[i]->isHidden());
         FUZZ_CHECK(allWhite(chart));
-        FUZZ_CHECK(form.Image1->picture().image() == chart);
+        FUZZ_CHECK(form.chartView()->picture().image() == chart);
         return;
     }
-    const std::string_view rawName(caps.szPname, strnlen(caps.szPname, sizeof caps.szPname));
+    const std::string_view rawName(caps.name, strnlen(caps.name, sizeof caps.name));
     const QString shownName = QString::fromStdString(DeviceText::printable(rawName));
     const QString named = QStringLiteral("Status : OK, Name : [") + shownName + QLatin1Char(']');
     if (!queriesAnswer) {
         FUZZ_CHECK(!failure);
         FUZZ_CHECK(status == QLatin1String("UNABLE TO QUERRY DATA!"));
         for (int i = 1; i <= ButtonLamps::Count; ++i)
-            FUZZ_CHECK(form.Lamps[i]->brushColor() == Colours::buttonFace(*form.Lamps[i]));
+            FUZZ_CHECK(form.lamps()[i]->brushColor() == Colours::buttonFace(*form.lamps()[i]));
         FUZZ_CHECK(allWhite(chart));
-        FUZZ_CHECK(form.Image1->picture().image() == chart);
+        FUZZ_CHECK(form.chartView()->picture().image() == chart);
         return;
     }
 
@@ -217,13 +217,13 @@ void runTick(ByteReader &in)
         FUZZ_CHECK(shownName.toStdString() == rawName);
     // The name is the device's: shown as it is, never read as markup (an
     // automatic label takes text that looks like HTML for HTML).
-    FUZZ_CHECK(form.Label2->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status));
+    FUZZ_CHECK(form.statusLabel()->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status));
     // The lamps come before the chart, so they show the buttons either way.
     for (int i = 1; i <= ButtonLamps::Count; ++i) {
-        const Lamp *lamp = form.Lamps[i];
-        FUZZ_CHECK(lamp->isHidden() == (std::uint32_t(i) > caps.wNumButtons));
+        const Lamp *lamp = form.lamps()[i];
+        FUZZ_CHECK(lamp->isHidden() == (std::uint32_t(i) > caps.buttonCount));
         if (!lamp->isHidden())
-            FUZZ_CHECK(lamp->brushColor() == ((pos.dwButtons >> (i - 1)) & 1 ? Colours::Lime : Colours::Green));
+            FUZZ_CHECK(lamp->brushColor() == ((pos.buttons >> (i - 1)) & 1 ? Colours::Lime : Colours::Green));
     }
 
     if (failure) {
@@ -246,8 +246,8 @@ void runTick(ByteReader &in)
     // The centre line crosses the whole chart, and the chart is on screen.
     for (int x = 0; x < chart.width(); ++x)
         FUZZ_CHECK(rgbAt(chart, x, h / 2) == 0);
-    FUZZ_CHECK(form.Image1->picture().image() == chart);
-    checkPov(form.Image2->picture().image(), pos.dwPOV);
+    FUZZ_CHECK(form.chartView()->picture().image() == chart);
+    checkPov(form.povView()->picture().image(), pos.pov);
 }
 
 } // namespace
@@ -262,21 +262,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     setUpApplication(app);
-    static Window made{ScriptedJoystickService(), nullptr};
-    made.form = std::make_unique<TForm1>(made.service);
+    static Window made{ScriptedJoysticks(), nullptr};
+    made.form = std::make_unique<MainWindow>(made.service);
     window = &made;
     // One tick with the scripted stick loads the fonts, which allocates
     // once for good; inside an input it would look like a leak.
-    TForm1 &form = *made.form;
-    runSamplingTick(made.service, 0, {form.Label2, &form.Lamps, form.ChartBmp.get(), form.Image1, form.Image2, &form.PovShown, &form.Trace});
+    MainWindow &form = *made.form;
+    runSamplingTick(made.service, 0, {form.statusLabel(), &form.lamps(), &form.chart(), form.chartView(), form.povView(), &form.povShown(), &form.trace()});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    TForm1 &form = *window->form;
-    form.JIDCBChange();
-    StripChart::clearAndPresent(*form.ChartBmp, *form.Image1);
+    MainWindow &form = *window->form;
+    form.idChosen();
+    StripChart::clearAndPresent(form.chart(), *form.chartView());
     ByteReader in(data, size);
     for (int tick = 0; tick < MaxTicks && !in.atEnd(); ++tick)
         runTick(in);

@@ -13,7 +13,7 @@ public:
     // synthetic, made up by libevdev to bring its state up to date after
     // the kernel dropped events.
     virtual void deviceEvent(const input_event &event, bool synthetic) = 0;
-    // The device is being closed (unplugged, or the service let it go): no
+    // The device is being closed (unplugged, or the driver let it go): no
     // more events, and its descriptor is about to close.
     virtual void deviceClosing() {}
 };

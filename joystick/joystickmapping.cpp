@@ -44,11 +44,11 @@ JoystickMapping::JoystickMapping(const DeviceDescription &device)
              || device.hasKey(BTN_DPAD_RIGHT))
         m_hat = HatSource::DpadButtons;
 
-    copyName(device.name, m_caps.szPname);
-    m_caps.wXmin = m_caps.wYmin = m_caps.wZmin = m_caps.wRmin = 0;
-    m_caps.wXmax = m_caps.wYmax = m_caps.wZmax = m_caps.wRmax = FullScale;
-    m_caps.wNumButtons = static_cast<std::uint32_t>(m_buttons.size());
-    m_caps.wNumAxes = m_r.present ? 4 : m_z.present ? 3 : 2;
+    copyName(device.name, m_capabilities.name);
+    m_capabilities.xMin = m_capabilities.yMin = m_capabilities.zMin = m_capabilities.rMin = 0;
+    m_capabilities.xMax = m_capabilities.yMax = m_capabilities.zMax = m_capabilities.rMax = FullScale;
+    m_capabilities.buttonCount = static_cast<std::uint32_t>(m_buttons.size());
+    m_capabilities.axisCount = m_r.present ? 4 : m_z.present ? 3 : 2;
 }
 
 JoystickMapping::AxisSource JoystickMapping::axisFrom(const DeviceDescription &device,
@@ -93,7 +93,7 @@ std::uint32_t JoystickMapping::pov(const InputValues &state) const
     int dx = 0, dy = 0;
     switch (m_hat) {
     case HatSource::None:
-        return JOY_POVCENTERED;
+        return PovCentred;
     case HatSource::Axes:
         dx = sign(state.absValue(ABS_HAT0X));
         dy = sign(state.absValue(ABS_HAT0Y));
@@ -107,25 +107,25 @@ std::uint32_t JoystickMapping::pov(const InputValues &state) const
     // Indexed by [dy + 1][dx + 1]; evdev's y grows downwards.
     static constexpr std::uint32_t directions[3][3] = {
         {31500, 0, 4500},
-        {27000, JOY_POVCENTERED, 9000},
+        {27000, PovCentred, 9000},
         {22500, 18000, 13500},
     };
     return directions[dy + 1][dx + 1];
 }
 
-void JoystickMapping::fillPosition(const InputValues &state, JOYINFOEX &info) const
+void JoystickMapping::fillPosition(const InputValues &state, JoystickPosition &position) const
 {
-    info.dwXpos = reading(m_x, state);
-    info.dwYpos = reading(m_y, state);
-    info.dwZpos = reading(m_z, state);
-    info.dwRpos = reading(m_r, state);
+    position.x = reading(m_x, state);
+    position.y = reading(m_y, state);
+    position.z = reading(m_z, state);
+    position.r = reading(m_r, state);
     std::uint32_t buttons = 0;
     const std::size_t first32 = std::min<std::size_t>(m_buttons.size(), 32);
     for (std::size_t n = 0; n < first32; ++n)
         if (state.keyDown(m_buttons[n]))
             buttons |= std::uint32_t(1) << n;
-    info.dwButtons = buttons;
-    info.dwPOV = pov(state);
+    position.buttons = buttons;
+    position.pov = pov(state);
 }
 
 void JoystickMapping::copyName(const std::string &name, char (&field)[32])

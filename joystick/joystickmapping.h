@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicedescription.h"
-#include "joystickservice.h"
+#include "joystickrecords.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,10 +31,10 @@ public:
 
     explicit JoystickMapping(const DeviceDescription &device);
 
-    const JOYCAPSA &caps() const { return m_caps; }
+    const JoystickCapabilities &capabilities() const { return m_capabilities; }
 
-    // Fills the readings of info (not dwSize or dwFlags) from the state.
-    void fillPosition(const InputValues &state, JOYINFOEX &info) const;
+    // Fills the readings of position from the state.
+    void fillPosition(const InputValues &state, JoystickPosition &position) const;
 
     // The device's own axis behind a record axis, with the range, fuzz,
     // flat and resolution it declares; nullptr when the record axis is
@@ -46,8 +46,8 @@ public:
     // exactly, in 64-bit integers. The axis must have max > min.
     static std::uint32_t scale(int value, const DeviceDescription::Axis &axis);
 
-    // Copies name into a JOYCAPSA name field: at most 32 bytes, cut before a
-    // UTF-8 sequence that would not fit, NUL-padded when shorter.
+    // Copies name into the capabilities' name field: at most 32 bytes, cut
+    // before a UTF-8 sequence that would not fit, NUL-padded when shorter.
     static void copyName(const std::string &name, char (&field)[32]);
 
 private:
@@ -61,7 +61,7 @@ private:
     static std::uint32_t reading(const AxisSource &axis, const InputValues &state);
     std::uint32_t pov(const InputValues &state) const;
 
-    JOYCAPSA m_caps{};
+    JoystickCapabilities m_capabilities{};
     AxisSource m_x, m_y, m_z, m_r;
     std::vector<unsigned> m_buttons;
     HatSource m_hat = HatSource::None;

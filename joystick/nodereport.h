@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// What the joystick service made of one input event node, and why: the
+// What the device layer made of one input event node, and why: the
 // facts behind `quivermark --list`, behind the line on standard error for a
 // joystick the user may not read, and behind any view of the devices.
 struct NodeReport {

@@ -3,7 +3,7 @@
 #include "checked.h"
 #include "colours.h"
 #include "imageview.h"
-#include "joystickservice.h"
+#include "joystickrecords.h"
 
 #include <numbers>
 
@@ -48,7 +48,7 @@ void draw(ImageView &povView, std::uint32_t pov)
     const QPoint tip = needleTip(cw, ch, pov);
     const int x = tip.x();
     const int y = tip.y();
-    if (pov != JOY_POVCENTERED) {
+    if (pov != PovCentred) {
         canvas.LineTo(x, y);
         canvas.Pen.Width = 1;
         canvas.Ellipse(x - DiscRadius, y - DiscRadius, x + DiscRadius, y + DiscRadius);

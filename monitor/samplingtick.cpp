@@ -4,7 +4,7 @@
 #include "buttonlamps.h"
 #include "devicetext.h"
 #include "imageview.h"
-#include "joystickservice.h"
+#include "joystickdevices.h"
 #include "povindicator.h"
 #include "stripchart.h"
 #include "tracememory.h"
@@ -20,10 +20,10 @@ void setStatus(QLabel *status, const QString &text)
     status->adjustSize(); // the label sizes itself to its caption
 }
 
-void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDisplays &d)
+void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDisplays &d)
 {
-    JOYCAPSA caps{};
-    if (service.joyGetDevCapsA(id, &caps, sizeof caps) != JOYERR_NOERROR) {
+    JoystickCapabilities caps{};
+    if (devices.capabilities(id, &caps) != JoystickStatus::Ok) {
         setStatus(d.status, QStringLiteral("Status : BAD"));
         d.lamps->hideAll();
         StripChart::clearAndPresent(*d.chart, *d.chartView);
@@ -32,13 +32,11 @@ void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDi
     // The name ends at the first NUL or fills all 32 bytes. The device chose
     // it: shown as plain text, whatever it holds.
     const QString name = QString::fromStdString(
-        DeviceText::printable({caps.szPname, strnlen(caps.szPname, sizeof caps.szPname)}));
+        DeviceText::printable({caps.name, strnlen(caps.name, sizeof caps.name)}));
     setStatus(d.status, QStringLiteral("Status : OK, Name : [") + name + QLatin1Char(']'));
 
-    JOYINFOEX info{};
-    info.dwSize = sizeof info;
-    info.dwFlags = JOY_RETURNALL;
-    if (service.joyGetPosEx(id, &info) != JOYERR_NOERROR) {
+    JoystickPosition position{};
+    if (devices.position(id, &position) != JoystickStatus::Ok) {
         d.lamps->faceAll();
         setStatus(d.status, QStringLiteral("UNABLE TO QUERRY DATA!"));
         StripChart::clearAndPresent(*d.chart, *d.chartView);
@@ -46,8 +44,8 @@ void runSamplingTick(JoystickService &service, std::uint32_t id, const MonitorDi
     }
 
     StripChart::drawPromptIfDue(*d.chart, *d.trace);
-    d.lamps->showButtons(caps.wNumButtons, info.dwButtons);
-    StripChart::drawSegment(*d.chart, caps, info, *d.trace);
-    PovIndicator::drawIfMoved(*d.povView, info.dwPOV, *d.povShown);
+    d.lamps->showButtons(caps.buttonCount, position.buttons);
+    StripChart::drawSegment(*d.chart, caps, position, *d.trace);
+    PovIndicator::drawIfMoved(*d.povView, position.pov, *d.povShown);
     StripChart::scrollAndPresent(*d.chart, *d.chartView);
 }

@@ -56,7 +56,7 @@ void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
     memory.PromptShown = true;
 }
 
-void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, TraceMemory &memory)
+void drawSegment(Bitmap &chart, const JoystickCapabilities &caps, const JoystickPosition &position, TraceMemory &memory)
 {
     const int w = chart.Width();
     const int h = chart.Height();
@@ -64,13 +64,13 @@ void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, Tra
     canvas.FillRect({w - ScrollStep, 0, w, h});
 
     const Axis axes[] = {
-        {caps.wXmin, caps.wXmax, info.dwXpos, memory.LastX, Colours::Green},
-        {caps.wYmin, caps.wYmax, info.dwYpos, memory.LastY, Colours::Blue},
-        {caps.wZmin, caps.wZmax, info.dwZpos, memory.LastZ, Colours::Maroon},
-        {caps.wRmin, caps.wRmax, info.dwRpos, memory.LastR, Colours::Olive},
+        {caps.xMin, caps.xMax, position.x, memory.LastX, Colours::Green},
+        {caps.yMin, caps.yMax, position.y, memory.LastY, Colours::Blue},
+        {caps.zMin, caps.zMax, position.z, memory.LastZ, Colours::Maroon},
+        {caps.rMin, caps.rMax, position.r, memory.LastR, Colours::Olive},
     };
     // X and Y always; Z from 3 axes on, R from 4.
-    const std::uint32_t plotted = std::max<std::uint32_t>(2, std::min<std::uint32_t>(caps.wNumAxes, 4));
+    const std::uint32_t plotted = std::max<std::uint32_t>(2, std::min<std::uint32_t>(caps.axisCount, 4));
     for (std::uint32_t i = 0; i < plotted; ++i) {
         const Axis &axis = axes[i];
         canvas.Pen.Color = axis.colour;

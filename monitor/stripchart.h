@@ -1,6 +1,6 @@
 #pragma once
 
-#include "joystickservice.h"
+#include "joystickrecords.h"
 #include "tracememory.h"
 
 #include <cstdint>
@@ -29,9 +29,9 @@ std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h);
 // Writes the start prompt when the memory is unset and it is not yet shown.
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory);
 
-// Clears the newest strip and draws X, Y, then Z and R as wNumAxes allows,
+// Clears the newest strip and draws X, Y, then Z and R as caps.axisCount allows,
 // storing each reading into its memory as soon as its segment is drawn.
-void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info,
+void drawSegment(Bitmap &chart, const JoystickCapabilities &caps, const JoystickPosition &position,
                  TraceMemory &memory);
 
 // Scrolls the chart left by one step, draws the centre line, presents.

@@ -2,9 +2,9 @@
 
 #include "bitmap.h"
 #include "errorreport.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "imageview.h"
-#include "scriptedjoystickservice.h"
+#include "scriptedjoysticks.h"
 
 #include <QMessageBox>
 #include <QSet>
@@ -14,13 +14,13 @@
 // A main window over a scripted joystick, ticked by hand: the timer never
 // gets to run, because the tests never return to the event loop.
 struct DisplayFixture {
-    ScriptedJoystickService service;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(service);
+    ScriptedJoysticks service;
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(service);
 
-    void tick() { form->Timer1Timer(); }
+    void tick() { form->tick(); }
 
-    QImage chart() const { return form->ChartBmp->image().copy(); }
-    QImage screen() const { return form->Image1->picture().image().copy(); }
+    QImage chart() const { return form->chart().image().copy(); }
+    QImage screen() const { return form->chartView()->picture().image().copy(); }
 
     // The open error report's text, closing it ("" when none is open).
     static QString takeReport()

@@ -1,7 +1,7 @@
 #include "aboutbox.h"
 #include "application.h"
-#include "form1.h"
-#include "scriptedjoystickservice.h"
+#include "mainwindow.h"
+#include "scriptedjoysticks.h"
 
 #include <QClipboard>
 #include <QPointer>
@@ -54,11 +54,11 @@ const QStringList MemoLines = {
 // modal loop. The box is closed right after the step, or, given `until`, as
 // soon as that holds (polled from the modal loop). A guard closes the box
 // should neither happen, so a fault cannot hang the test.
-void aboutWhileOpen(TForm1 &form, const std::function<void(TAboutBox &)> &step,
+void aboutWhileOpen(MainWindow &form, const std::function<void(AboutBox &)> &step,
                     const std::function<bool()> &until = {})
 {
     auto closeOpenBox = [] {
-        if (auto *box = qobject_cast<TAboutBox *>(QApplication::activeModalWidget()))
+        if (auto *box = qobject_cast<AboutBox *>(QApplication::activeModalWidget()))
             box->reject();
     };
     bool stepped = false;
@@ -66,7 +66,7 @@ void aboutWhileOpen(TForm1 &form, const std::function<void(TAboutBox &)> &step,
     poll.callOnTimeout([&] {
         if (!stepped) {
             stepped = true;
-            auto *box = qobject_cast<TAboutBox *>(QApplication::activeModalWidget());
+            auto *box = qobject_cast<AboutBox *>(QApplication::activeModalWidget());
             QVERIFY2(box, "no About box is open");
             step(*box);
         }
@@ -78,12 +78,12 @@ void aboutWhileOpen(TForm1 &form, const std::function<void(TAboutBox &)> &step,
     guard.callOnTimeout(closeOpenBox);
     poll.start(10);
     guard.start(10000);
-    form.About1->trigger();
+    form.findChild<QAction *>("aboutAction")->trigger();
     QVERIFY2(stepped, "the About command returned without running a modal loop");
     QVERIFY2(guard.isActive(), "the About box had to be closed by the guard");
 }
 
-qsizetype capsCalls(const ScriptedJoystickService &service)
+qsizetype capsCalls(const ScriptedJoysticks &service)
 {
     return std::count(service.calls.begin(), service.calls.end(), "caps 0");
 }
@@ -95,7 +95,7 @@ class TestAboutBox : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_box = std::make_unique<TAboutBox>(); }
+    void init() { m_box = std::make_unique<AboutBox>(); }
     void cleanup() { m_box.reset(); }
 
     void window()
@@ -290,8 +290,8 @@ private slots:
         QVERIFY(!icon.isNull());
         const QImage shown = QApplication::windowIcon().pixmap(QSize(32, 32)).toImage();
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), icon.convertToFormat(QImage::Format_ARGB32));
-        ScriptedJoystickService service;
-        TForm1 form(service);
+        ScriptedJoysticks service;
+        MainWindow form(service);
         QCOMPARE(form.windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
                  icon.convertToFormat(QImage::Format_ARGB32));
     }
@@ -313,11 +313,11 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, inMemo);
         QFETCH(bool, closes);
-        ScriptedJoystickService service;
-        TForm1 form(service);
+        ScriptedJoysticks service;
+        MainWindow form(service);
         form.show();
         bool closed = false;
-        aboutWhileOpen(form, [&](TAboutBox &box) {
+        aboutWhileOpen(form, [&](AboutBox &box) {
             QWidget *target = inMemo ? static_cast<QWidget *>(box.Memo1) : box.OKButton;
             target->setFocus();
             const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -325,18 +325,18 @@ private slots:
             closed = !box.isVisible();
         });
         QCOMPARE(closed, closes);
-        QCOMPARE(form.AboutForm->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
+        QCOMPARE(form.aboutBox()->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
     }
 
     void aboutCommands()
     {
-        ScriptedJoystickService service;
-        TForm1 form(service);
+        ScriptedJoysticks service;
+        MainWindow form(service);
         form.show();
         form.move(0, 0);
-        QList<QPointer<TAboutBox>> opened;
+        QList<QPointer<AboutBox>> opened;
         for (int i = 0; i < 2; ++i) {
-            aboutWhileOpen(form, [&](TAboutBox &box) {
+            aboutWhileOpen(form, [&](AboutBox &box) {
                 opened << &box;
                 QCOMPARE(box.parentWidget(), &form);
                 // The main window takes no input while the box is open.
@@ -352,10 +352,10 @@ private slots:
         QCOMPARE(opened.size(), 2);
         QVERIFY(opened[0] && opened[1]);
         QVERIFY(opened[0] != opened[1]);
-        QCOMPARE(form.AboutForm, opened[1].data());
-        const auto boxes = form.findChildren<TAboutBox *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(form.aboutBox(), opened[1].data());
+        const auto boxes = form.findChildren<AboutBox *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(boxes.size(), 2);
-        for (TAboutBox *box : boxes) {
+        for (AboutBox *box : boxes) {
             QVERIFY(opened.contains(box));
             QVERIFY(!box->isVisible());
         }
@@ -363,21 +363,21 @@ private slots:
 
     void ticksRunWhileOpen()
     {
-        ScriptedJoystickService service;
-        TForm1 form(service);
+        ScriptedJoysticks service;
+        MainWindow form(service);
         form.show();
         qsizetype whenOpened = -1;
         // Between the step and the close only the box's own modal loop runs,
         // so Timer1 must tick in it.
         aboutWhileOpen(
-            form, [&](TAboutBox &) { whenOpened = capsCalls(service); },
+            form, [&](AboutBox &) { whenOpened = capsCalls(service); },
             [&] { return capsCalls(service) >= whenOpened + 3; });
         QVERIFY(whenOpened >= 0);
         QVERIFY(capsCalls(service) >= whenOpened + 3);
     }
 
 private:
-    std::unique_ptr<TAboutBox> m_box;
+    std::unique_ptr<AboutBox> m_box;
 };
 
 int main(int argc, char *argv[])

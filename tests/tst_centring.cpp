@@ -4,8 +4,8 @@
 // (with_window_manager.sh runs this under Xvfb and openbox).
 #include "aboutbox.h"
 #include "application.h"
-#include "form1.h"
-#include "scriptedjoystickservice.h"
+#include "mainwindow.h"
+#include "scriptedjoysticks.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -150,14 +150,14 @@ void TestCentring::opensCentredInPlace_data()
 void TestCentring::opensCentredInPlace()
 {
     QFETCH(bool, about);
-    ScriptedJoystickService service;
-    TForm1 form(service);
-    std::unique_ptr<TAboutBox> box;
+    ScriptedJoysticks service;
+    MainWindow form(service);
+    std::unique_ptr<AboutBox> box;
     QWidget *window = &form;
     if (about) {
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        box = std::make_unique<TAboutBox>(&form);
+        box = std::make_unique<AboutBox>(&form);
         window = box.get();
     }
 

@@ -3,10 +3,10 @@
 // events reaching the figures, Reset, Copy, plain device strings, the
 // unreadable nodes, and reading only while shown.
 #include "detailswindow.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "reportformat.h"
-#include "scripteddevicetap.h"
-#include "scriptedjoystickservice.h"
+#include "fixturedevice.h"
+#include "scriptedjoysticks.h"
 #include "valuebardelegate.h"
 
 #include <QClipboard>
@@ -20,34 +20,14 @@
 
 namespace {
 
-// A HOTAS throttle with four axes and 25 buttons, 0x12c to 0x12e unnamed.
-ScriptedDeviceTap::Device hotas()
+// The emulated HOTAS throttle: six axes and 25 buttons, 0x12c to 0x12e
+// unnamed.
+ScriptedJoysticks::Device hotas()
 {
-    ScriptedDeviceTap::Device d;
-    d.info.devnode = "/dev/input/event3";
-    d.info.udevKinds = {"joystick"};
-    d.info.driver = "usbhid";
-    DeviceDescription &desc = d.info.description;
-    desc.name = "Test HOTAS";
-    desc.phys = "usb-0000:00:14.0-4/input0";
-    desc.id.bustype = BUS_USB;
-    desc.id.vendor = 0x16c0;
-    desc.id.product = 0x05e1;
-    desc.id.version = 0x0111;
-    desc.axes = {{ABS_X, 0, 1023, 3, 15, 0}, {ABS_Y, 0, 1023, 3, 15, 0}, {ABS_THROTTLE, 0, 65535, 255, 0, 0},
-                 {ABS_HAT0X, -1, 1, 0, 0, 0}};
-    for (unsigned code = BTN_TRIGGER; code <= BTN_DEAD; ++code)
-        desc.keys.push_back(code);
-    for (unsigned code = BTN_TRIGGER_HAPPY1; code <= BTN_TRIGGER_HAPPY9; ++code)
-        desc.keys.push_back(code);
-    d.abs = {{ABS_X, 512}, {ABS_Y, 500}, {ABS_THROTTLE, 0}, {ABS_HAT0X, 0}};
-    return d;
+    return ScriptedJoysticks::device(FixtureDevice::named("hotas"), 3);
 }
 
-input_event ev(std::int64_t ms, unsigned type, unsigned code, int value)
-{
-    return ScriptedDeviceTap::event(ms * 1000, type, code, value);
-}
+const QString HotasName = QStringLiteral("Quivermark Test HOTAS Throttle");
 
 } // namespace
 
@@ -56,19 +36,18 @@ class TestDetailsWindow : public QObject
     Q_OBJECT
 
 private:
-    ScriptedJoystickService service;
-    std::unique_ptr<ScriptedDeviceTap> tap;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<ScriptedJoysticks> joysticks;
+    std::unique_ptr<MainWindow> form;
 
     DetailsWindow *open()
     {
-        form->DeviceDetails1->trigger();
-        return form->DetailsForm;
+        form->findChild<QAction *>("deviceDetailsAction")->trigger();
+        return form->detailsWindow();
     }
     void chooseDevice(int index)
     {
-        form->JIDCB->setCurrentIndex(index);
-        emit form->JIDCB->activated(index);
+        form->idCombo()->setCurrentIndex(index);
+        emit form->idCombo()->activated(index);
     }
     static QString cell(DetailsWindow *w, int row, int column)
     {
@@ -79,31 +58,30 @@ private:
 private slots:
     void init()
     {
-        service = ScriptedJoystickService();
-        tap = std::make_unique<ScriptedDeviceTap>();
-        tap->plug(0, hotas());
-        form = std::make_unique<TForm1>(service, tap.get());
+        joysticks = std::make_unique<ScriptedJoysticks>();
+        joysticks->plug(0, hotas());
+        form = std::make_unique<MainWindow>(*joysticks);
     }
     void cleanup()
     {
         form.reset();
-        tap.reset();
+        joysticks.reset();
     }
 
     void menuCommandOpensOneWindow()
     {
-        const QList<QAction *> file = form->File1->actions();
+        const QList<QAction *> file = form->findChild<QMenu *>("fileMenu")->actions();
         QCOMPARE(file.size(), 2);
-        QCOMPARE(file[0], form->DeviceDetails1);
-        QCOMPARE(file[1], form->Quit1);
-        QCOMPARE(form->DeviceDetails1->text(), QStringLiteral("Device Details..."));
-        QCOMPARE(form->DeviceDetails1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
-        QVERIFY(!form->DetailsForm);
+        QCOMPARE(file[0], form->findChild<QAction *>("deviceDetailsAction"));
+        QCOMPARE(file[1], form->findChild<QAction *>("quitAction"));
+        QCOMPARE(form->findChild<QAction *>("deviceDetailsAction")->text(), QStringLiteral("Device Details..."));
+        QCOMPARE(form->findChild<QAction *>("deviceDetailsAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+        QVERIFY(!form->detailsWindow());
 
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
-        DetailsWindow *w = form->DetailsForm;
+        DetailsWindow *w = form->detailsWindow();
         QVERIFY(w);
         QTRY_VERIFY(w->isVisible());
         QVERIFY(w->isWindow());
@@ -119,19 +97,11 @@ private slots:
         QCOMPARE(form->findChildren<DetailsWindow *>().size(), 1);
     }
 
-    void withoutATapTheCommandIsOff()
-    {
-        TForm1 plain(service);
-        QVERIFY(!plain.DeviceDetails1->isEnabled());
-        plain.DeviceDetails1Click();
-        QVERIFY(!plain.DetailsForm);
-    }
-
     void followsTheSelectedId()
     {
         DetailsWindow *w = open();
-        QCOMPARE(w->statusLabel->text(), QStringLiteral("ID 0: Test HOTAS"));
-        QCOMPARE(w->nameValue->text(), QStringLiteral("Test HOTAS"));
+        QCOMPARE(w->statusLabel->text(), QStringLiteral("ID 0: ") + HotasName);
+        QCOMPARE(w->nameValue->text(), HotasName);
 
         chooseDevice(3);
         QCOMPARE(w->id(), 3u);
@@ -141,12 +111,12 @@ private slots:
         QVERIFY(w->buttonGrid->cells().empty());
 
         // A device arriving at the ID shows on the next refresh.
-        ScriptedDeviceTap::Device pad = hotas();
+        ScriptedJoysticks::Device pad = hotas();
         pad.info.description.name = "Arrived";
-        tap->plug(3, pad);
+        joysticks->plug(3, pad);
         QTRY_COMPARE(w->statusLabel->text(), QStringLiteral("ID 3: Arrived"));
         chooseDevice(0);
-        QCOMPARE(w->statusLabel->text(), QStringLiteral("ID 0: Test HOTAS"));
+        QCOMPARE(w->statusLabel->text(), QStringLiteral("ID 0: ") + HotasName);
     }
 
     void identity()
@@ -165,9 +135,9 @@ private slots:
     void everyAxisAndButton()
     {
         DetailsWindow *w = open();
-        QCOMPARE(w->axesTable->rowCount(), 4);
-        const QStringList names{"ABS_X", "ABS_Y", "ABS_THROTTLE", "ABS_HAT0X"};
-        for (int row = 0; row < 4; ++row)
+        QCOMPARE(w->axesTable->rowCount(), 6);
+        const QStringList names{"ABS_X", "ABS_Y", "ABS_THROTTLE", "ABS_RUDDER", "ABS_HAT0X", "ABS_HAT0Y"};
+        for (int row = 0; row < 6; ++row)
             QCOMPARE(cell(w, row, 0), names[row]);
         // Min, max, fuzz, flat, resolution of the throttle.
         QCOMPARE(QStringList({cell(w, 2, 2), cell(w, 2, 3), cell(w, 2, 4), cell(w, 2, 5), cell(w, 2, 6)}),
@@ -202,9 +172,10 @@ private slots:
     void eventsReachTheFigures()
     {
         DetailsWindow *w = open();
-        tap->send(0, {ev(1000, EV_KEY, BTN_TRIGGER, 1), ev(1000, EV_ABS, ABS_X, 600), ev(1000, EV_SYN, SYN_REPORT, 0),
-                      ev(1005, EV_KEY, BTN_TRIGGER, 0), ev(1005, EV_ABS, ABS_X, 300), ev(1005, EV_SYN, SYN_REPORT, 0),
-                      ev(1010, EV_KEY, BTN_THUMB, 1), ev(1010, EV_SYN, SYN_REPORT, 0)});
+        joysticks->send(0, EventScript()
+                               .at(1000).key(BTN_TRIGGER, 1).abs(ABS_X, 600).syn()
+                               .at(1005).key(BTN_TRIGGER, 0).abs(ABS_X, 300).syn()
+                               .at(1010).key(BTN_THUMB, 1).syn());
         // Read as the pipe turns readable, shown on the next refresh.
         QTRY_COMPARE(w->buttonGrid->cells().at(1).down, true);
         const std::vector<ButtonGrid::Cell> &cells = w->buttonGrid->cells();
@@ -229,14 +200,14 @@ private slots:
         QCOMPARE(w->reportCountValue->text(), QStringLiteral("0"));
         QCOMPARE(w->intervalP50Value->text(), QStringLiteral("-"));
 
-        tap->send(0, {ev(1100, EV_SYN, SYN_DROPPED, 0)});
+        joysticks->send(0, EventScript().at(1100).dropped());
         QTRY_COMPARE(w->lostValue->text(), QStringLiteral("1"));
     }
 
     void copyPutsTheReportOnTheClipboard()
     {
         DetailsWindow *w = open();
-        tap->send(0, {ev(1000, EV_KEY, BTN_TRIGGER_HAPPY9, 1), ev(1000, EV_SYN, SYN_REPORT, 0)});
+        joysticks->send(0, EventScript().at(1000).key(BTN_TRIGGER_HAPPY9, 1).syn());
         QTRY_VERIFY(w->buttonGrid->cells().back().down);
         QGuiApplication::clipboard()->clear();
         QTest::mouseClick(w->copyButton, Qt::LeftButton);
@@ -245,16 +216,16 @@ private slots:
         QString expected = ReportFormat::text(w->watch().report());
         const QRegularExpression seconds(QStringLiteral("over [0-9.]+ s"));
         QCOMPARE(QString(copied).replace(seconds, "over"), expected.replace(seconds, "over"));
-        QVERIFY(copied.contains(QStringLiteral("Test HOTAS")));
+        QVERIFY(copied.contains(HotasName));
         QVERIFY(copied.contains(QRegularExpression(QStringLiteral("\nBTN_TRIGGER_HAPPY9 +yes +1 +0\n"))));
     }
 
     void deviceStringsArePlainText()
     {
-        ScriptedDeviceTap::Device d = hotas();
+        ScriptedJoysticks::Device d = hotas();
         d.info.description.name = "<b>Stick</b>\n<i>two</i>";
         d.info.description.uniq = "&amp;";
-        tap->plug(0, d);
+        joysticks->plug(0, d);
         DetailsWindow *w = open();
         const QString name = QStringLiteral("<b>Stick</b>\uFFFD<i>two</i>");
         QCOMPARE(w->nameValue->text(), name);
@@ -277,12 +248,12 @@ private slots:
         pad.error = EACCES;
         keyboard.devnode = "/dev/input/event10";
         keyboard.verdict = NodeReport::Verdict::NotJoystick;
-        tap->nodeReports = {read, pad, keyboard};
+        joysticks->nodeReports = {read, pad, keyboard};
         DetailsWindow *w = open();
         QCOMPARE(w->notReadableLabel->text(), QStringLiteral("/dev/input/event9 (<Pad>): %1\n  Fix: %2")
                                                   .arg(QString::fromLocal8Bit(std::strerror(EACCES)),
                                                        QString::fromUtf8(InputAccessFix)));
-        tap->nodeReports.clear();
+        joysticks->nodeReports.clear();
         chooseDevice(1);
         QCOMPARE(w->notReadableLabel->text(), QStringLiteral("none"));
     }
@@ -291,19 +262,19 @@ private slots:
     {
         DetailsWindow *w = open();
         QVERIFY(w->watch().active());
-        QVERIFY(tap->observer(0));
+        QVERIFY(joysticks->observer(0));
         w->close();
         QVERIFY(!w->watch().active());
-        QCOMPARE(tap->observer(0), nullptr);
+        QCOMPARE(joysticks->observer(0), nullptr);
         // Events now are for the main window's tick alone.
-        const int reads = tap->readCount;
-        tap->send(0, {ev(1000, EV_KEY, BTN_TRIGGER, 1), ev(1000, EV_SYN, SYN_REPORT, 0)});
+        const int reads = joysticks->readCount;
+        joysticks->send(0, EventScript().at(1000).key(BTN_TRIGGER, 1).syn());
         QCoreApplication::processEvents();
-        QCOMPARE(tap->readCount, reads);
+        QCOMPARE(joysticks->readCount, reads);
 
         // Shown again, it counts afresh.
         open();
-        QVERIFY(tap->observer(0));
+        QVERIFY(joysticks->observer(0));
         QCOMPARE(w->buttonGrid->cells().at(0).presses, 0);
     }
 
@@ -335,15 +306,15 @@ private slots:
     void deviceLeavesAndReturns()
     {
         DetailsWindow *w = open();
-        tap->send(0, {ev(1000, EV_KEY, BTN_TRIGGER, 1), ev(1000, EV_SYN, SYN_REPORT, 0)});
+        joysticks->send(0, EventScript().at(1000).key(BTN_TRIGGER, 1).syn());
         QTRY_COMPARE(w->buttonGrid->cells().at(0).presses, 1);
-        tap->unplug(0);
+        joysticks->unplug(0);
         QTRY_COMPARE(w->statusLabel->text(), QStringLiteral("ID 0 holds no readable device."));
         QVERIFY(w->buttonGrid->cells().empty());
-        tap->plug(0, hotas());
-        QTRY_COMPARE(w->statusLabel->text(), QStringLiteral("ID 0: Test HOTAS"));
+        joysticks->plug(0, hotas());
+        QTRY_COMPARE(w->statusLabel->text(), QStringLiteral("ID 0: ") + HotasName);
         QCOMPARE(w->buttonGrid->cells().at(0).presses, 0);
-        QVERIFY(tap->observer(0));
+        QVERIFY(joysticks->observer(0));
     }
 };
 

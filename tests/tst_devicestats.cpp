@@ -3,6 +3,7 @@
 // report rates and intervals, drops, reset, and the event clock.
 #include "deviceclock.h"
 #include "devicestats.h"
+#include "eventscript.h"
 
 #include <QTest>
 
@@ -19,55 +20,22 @@ constexpr Micros ms(double milliseconds)
     return static_cast<Micros>(milliseconds * 1000);
 }
 
-// An event sequence written the way the tests read best: at(t) sets the
-// time of the events that follow.
-class Events
-{
-public:
-    Events &at(Micros t)
-    {
-        m_t = t;
-        return *this;
-    }
-    Events &abs(unsigned code, int value) { return add(EV_ABS, code, value); }
-    Events &key(unsigned code, int value) { return add(EV_KEY, code, value); }
-    Events &syn() { return add(EV_SYN, SYN_REPORT, 0); }
-    Events &dropped() { return add(EV_SYN, SYN_DROPPED, 0); }
-    // What libevdev makes up after a drop.
-    Events &synthetic(unsigned type, unsigned code, int value)
-    {
-        add(type, code, value);
-        m_events.back().synthetic = true;
-        return *this;
-    }
-    // One report per period from first to last, the axis set by value(k).
-    template<typename F>
-    Events &reports(unsigned code, Micros first, Micros period, int count, F value)
-    {
-        for (int k = 0; k < count; ++k)
-            at(first + k * period).abs(code, value(k)).syn();
-        return *this;
-    }
-    void into(DeviceStats &stats) const
-    {
-        for (const InputEvent &e : m_events)
-            stats.feed(e);
-    }
+// Event sequences as the statistics take them: at(t) sets the time of
+// the events that follow.
+using Events = EventScript;
 
-private:
-    Events &add(unsigned type, unsigned code, int value)
-    {
+void feed(DeviceStats &stats, const Events &events)
+{
+    for (const EventScript::TimedEvent &t : events.timed()) {
         InputEvent e;
-        e.time = m_t;
-        e.type = static_cast<std::uint16_t>(type);
-        e.code = static_cast<std::uint16_t>(code);
-        e.value = value;
-        m_events.push_back(e);
-        return *this;
+        e.time = t.us;
+        e.type = static_cast<std::uint16_t>(t.type);
+        e.code = static_cast<std::uint16_t>(t.code);
+        e.value = t.value;
+        e.synthetic = t.synthetic;
+        stats.feed(e);
     }
-    Micros m_t = 0;
-    std::vector<InputEvent> m_events;
-};
+}
 
 // (event time, host time) pairs for the clock.
 using Observations = QList<QPair<qint64, qint64>>;
@@ -112,26 +80,26 @@ void TestDeviceStats::noise_data()
 
     QTest::newRow("at rest, nothing sent") << Events() << ms(5000) << 0.0 << qint64(0) << 0;
     QTest::newRow("0 and 10 in turn every millisecond")
-        << Events().reports(ABS_X, 0, ms(1), 1001, [](int k) { return k % 2 ? 0 : 10; }) << ms(1000) << 5.0
+        << Events().absReports(ABS_X, 0, ms(1), 1001, [](int k) { return k % 2 ? 0 : 10; }) << ms(1000) << 5.0
         << qint64(10) << 1000;
     QTest::newRow("half the second at 100, half at 300")
-        << Events().at(0).abs(ABS_X, 100).syn().at(ms(500)).abs(ABS_X, 300).syn() << ms(1000) << 100.0
+        << Events().atUs(0).abs(ABS_X, 100).syn().atUs(ms(500)).abs(ABS_X, 300).syn() << ms(1000) << 100.0
         << qint64(200) << 1;
     // 600 for 1 ms of the 1000: p(1 - p) * 100^2 with p = 1/1000.
     QTest::newRow("a 1 ms spike of 100 weighs a thousandth")
-        << Events().at(ms(500)).abs(ABS_X, 612).syn().at(ms(501)).abs(ABS_X, 512).syn() << ms(1000)
+        << Events().atUs(ms(500)).abs(ABS_X, 612).syn().atUs(ms(501)).abs(ABS_X, 512).syn() << ms(1000)
         << std::sqrt(0.001 * 0.999) * 100 << qint64(100) << 2;
     QTest::newRow("what lies before the last second is forgotten")
-        << Events().at(ms(100)).abs(ABS_X, 900).syn().at(ms(101)).abs(ABS_X, 512).syn() << ms(1500) << 0.0
+        << Events().atUs(ms(100)).abs(ABS_X, 900).syn().atUs(ms(101)).abs(ABS_X, 512).syn() << ms(1500) << 0.0
         << qint64(0) << 0;
     QTest::newRow("held from before the second, changed within it")
-        << Events().at(ms(200)).abs(ABS_X, 0).syn().at(ms(1000)).abs(ABS_X, 40).syn() << ms(1200)
+        << Events().atUs(ms(200)).abs(ABS_X, 0).syn().atUs(ms(1000)).abs(ABS_X, 40).syn() << ms(1200)
         << std::sqrt(0.8 * 0.2) * 40 << qint64(40) << 1;
     QTest::newRow("reports of the other axis do not count")
-        << Events().reports(ABS_Y, ms(1), ms(1), 500, [](int k) { return k; }) << ms(1000) << 0.0 << qint64(0)
+        << Events().absReports(ABS_Y, ms(1), ms(1), 500, [](int k) { return k; }) << ms(1000) << 0.0 << qint64(0)
         << 0;
     QTest::newRow("the same value sent again is an event but no change")
-        << Events().reports(ABS_X, ms(10), ms(10), 100, [](int) { return 512; }) << ms(1000) << 0.0
+        << Events().absReports(ABS_X, ms(10), ms(10), 100, [](int) { return 512; }) << ms(1000) << 0.0
         << qint64(0) << 100;
 }
 
@@ -144,7 +112,7 @@ void TestDeviceStats::noise()
     QFETCH(int, eventsPerSecond);
 
     DeviceStats stats = stick();
-    events.into(stats);
+    feed(stats, events);
     const AxisStats::Figures x = stats.snapshot(now).axes.at(0);
     QVERIFY2(std::abs(x.stddev - stddev) < 1e-9, qPrintable(QString::number(x.stddev, 'g', 12)));
     QCOMPARE(x.peakToPeak, peakToPeak);
@@ -161,22 +129,22 @@ void TestDeviceStats::jumpsAndExtremes_data()
 
     QTest::newRow("nothing sent: the resting value") << Events() << 512 << 512 << 512 << qint64(0);
     QTest::newRow("steps of 8, 80 and 10")
-        << Events().at(ms(1)).abs(ABS_X, 520).syn().at(ms(2)).abs(ABS_X, 600).syn().at(ms(3)).abs(ABS_X, 590).syn()
+        << Events().atUs(ms(1)).abs(ABS_X, 520).syn().atUs(ms(2)).abs(ABS_X, 600).syn().atUs(ms(3)).abs(ABS_X, 590).syn()
         << 590 << 512 << 600 << qint64(80);
     QTest::newRow("a spike and back: two jumps of 300")
-        << Events().at(ms(1)).abs(ABS_X, 812).syn().at(ms(2)).abs(ABS_X, 512).syn() << 512 << 512 << 812
+        << Events().atUs(ms(1)).abs(ABS_X, 812).syn().atUs(ms(2)).abs(ABS_X, 512).syn() << 512 << 512 << 812
         << qint64(300);
     QTest::newRow("full range, signed")
-        << Events().at(ms(1)).abs(ABS_X, -32768).syn().at(ms(2)).abs(ABS_X, 32767).syn() << 32767 << -32768
+        << Events().atUs(ms(1)).abs(ABS_X, -32768).syn().atUs(ms(2)).abs(ABS_X, 32767).syn() << 32767 << -32768
         << 32767 << qint64(65535);
     QTest::newRow("twice in one report: from the previous report to the last value")
-        << Events().at(ms(1)).abs(ABS_X, 900).abs(ABS_X, 520).syn() << 520 << 512 << 520 << qint64(8);
+        << Events().atUs(ms(1)).abs(ABS_X, 900).abs(ABS_X, 520).syn() << 520 << 512 << 520 << qint64(8);
     QTest::newRow("no report yet: nothing taken")
-        << Events().at(ms(1)).abs(ABS_X, 900) << 512 << 512 << 512 << qint64(0);
+        << Events().atUs(ms(1)).abs(ABS_X, 900) << 512 << 512 << 512 << qint64(0);
     QTest::newRow("a drop in between is no jump")
-        << Events().at(ms(1)).abs(ABS_X, 515).syn().at(ms(2)).abs(ABS_X, 100).dropped()
+        << Events().atUs(ms(1)).abs(ABS_X, 515).syn().atUs(ms(2)).abs(ABS_X, 100).dropped()
                .synthetic(EV_ABS, ABS_X, 900).synthetic(EV_SYN, SYN_REPORT, 0)
-               .at(ms(40)).abs(ABS_X, 905).syn()
+               .atUs(ms(40)).abs(ABS_X, 905).syn()
         << 905 << 512 << 905 << qint64(5);
 }
 
@@ -189,7 +157,7 @@ void TestDeviceStats::jumpsAndExtremes()
     QFETCH(qint64, largestJump);
 
     DeviceStats stats = stick();
-    events.into(stats);
+    feed(stats, events);
     const AxisStats::Figures x = stats.snapshot().axes.at(0);
     QCOMPARE(x.value, value);
     QCOMPARE(x.lowest, lowest);
@@ -206,7 +174,7 @@ void TestDeviceStats::presses_data()
     QTest::addColumn<int>("shortPresses");
 
     auto press = [](Micros length) {
-        return Events().at(ms(100)).key(BTN_TRIGGER, 1).syn().at(ms(100) + length).key(BTN_TRIGGER, 0).syn();
+        return Events().atUs(ms(100)).key(BTN_TRIGGER, 1).syn().atUs(ms(100) + length).key(BTN_TRIGGER, 0).syn();
     };
     QTest::newRow("24 ms is short") << press(ms(24)) << false << 1 << 1;
     QTest::newRow("25 ms is not") << press(ms(25)) << false << 1 << 0;
@@ -214,24 +182,24 @@ void TestDeviceStats::presses_data()
     QTest::newRow("5 ms is short") << press(ms(5)) << false << 1 << 1;
     QTest::newRow("200 ms is not") << press(ms(200)) << false << 1 << 0;
     QTest::newRow("down and up in one report")
-        << Events().at(ms(100)).key(BTN_TRIGGER, 1).key(BTN_TRIGGER, 0).syn() << false << 1 << 1;
-    QTest::newRow("still held") << Events().at(ms(100)).key(BTN_TRIGGER, 1).syn() << true << 1 << 0;
+        << Events().atUs(ms(100)).key(BTN_TRIGGER, 1).key(BTN_TRIGGER, 0).syn() << false << 1 << 1;
+    QTest::newRow("still held") << Events().atUs(ms(100)).key(BTN_TRIGGER, 1).syn() << true << 1 << 0;
     QTest::newRow("key repeat is no press")
-        << Events().at(ms(100)).key(BTN_TRIGGER, 1).syn().at(ms(110)).key(BTN_TRIGGER, 2).syn()
-               .at(ms(300)).key(BTN_TRIGGER, 0).syn()
+        << Events().atUs(ms(100)).key(BTN_TRIGGER, 1).syn().atUs(ms(110)).key(BTN_TRIGGER, 2).syn()
+               .atUs(ms(300)).key(BTN_TRIGGER, 0).syn()
         << false << 1 << 0;
     QTest::newRow("chattering: three short, one long")
-        << Events().at(ms(0)).key(BTN_TRIGGER, 1).syn().at(ms(3)).key(BTN_TRIGGER, 0).syn()
-               .at(ms(6)).key(BTN_TRIGGER, 1).syn().at(ms(8)).key(BTN_TRIGGER, 0).syn()
-               .at(ms(11)).key(BTN_TRIGGER, 1).syn().at(ms(30)).key(BTN_TRIGGER, 0).syn()
-               .at(ms(500)).key(BTN_TRIGGER, 1).syn().at(ms(700)).key(BTN_TRIGGER, 0).syn()
+        << Events().atUs(ms(0)).key(BTN_TRIGGER, 1).syn().atUs(ms(3)).key(BTN_TRIGGER, 0).syn()
+               .atUs(ms(6)).key(BTN_TRIGGER, 1).syn().atUs(ms(8)).key(BTN_TRIGGER, 0).syn()
+               .atUs(ms(11)).key(BTN_TRIGGER, 1).syn().atUs(ms(30)).key(BTN_TRIGGER, 0).syn()
+               .atUs(ms(500)).key(BTN_TRIGGER, 1).syn().atUs(ms(700)).key(BTN_TRIGGER, 0).syn()
         << false << 4 << 3;
     QTest::newRow("a press made up after a drop has no length")
-        << Events().at(ms(100)).dropped().synthetic(EV_KEY, BTN_TRIGGER, 1).synthetic(EV_SYN, SYN_REPORT, 0)
-               .at(ms(105)).key(BTN_TRIGGER, 0).syn()
+        << Events().atUs(ms(100)).dropped().synthetic(EV_KEY, BTN_TRIGGER, 1).synthetic(EV_SYN, SYN_REPORT, 0)
+               .atUs(ms(105)).key(BTN_TRIGGER, 0).syn()
         << false << 1 << 0;
     QTest::newRow("the other button's events do not count")
-        << Events().at(ms(100)).key(BTN_THUMB, 1).syn().at(ms(101)).key(BTN_THUMB, 0).syn() << false << 0 << 0;
+        << Events().atUs(ms(100)).key(BTN_THUMB, 1).syn().atUs(ms(101)).key(BTN_THUMB, 0).syn() << false << 0 << 0;
 }
 
 void TestDeviceStats::presses()
@@ -242,7 +210,7 @@ void TestDeviceStats::presses()
     QFETCH(int, shortPresses);
 
     DeviceStats stats = stick();
-    events.into(stats);
+    feed(stats, events);
     const ButtonStats::Figures trigger = stats.snapshot().buttons.at(0);
     QCOMPARE(trigger.down, down);
     QCOMPARE(trigger.presses, presses);
@@ -260,7 +228,7 @@ void TestDeviceStats::reports_data()
     QTest::addColumn<qint64>("lost");
 
     auto every = [](Micros period, int count) {
-        return Events().reports(ABS_X, period, period, count, [](int k) { return k; });
+        return Events().absReports(ABS_X, period, period, count, [](int k) { return k; });
     };
     QTest::newRow("none") << Events() << ms(1000) << qint64(0) << 0 << std::optional<Micros>()
                           << std::optional<Micros>() << qint64(0);
@@ -277,26 +245,26 @@ void TestDeviceStats::reports_data()
 
     // 100 intervals: 99 of 10 ms and one of 30 ms, then two of 30 ms.
     Events oneLate = every(ms(10), 100);
-    oneLate.at(ms(1030)).abs(ABS_X, 0).syn();
+    oneLate.atUs(ms(1030)).abs(ABS_X, 0).syn();
     QTest::newRow("one late report in a hundred: p99 keeps the period")
         << oneLate << ms(1030) << qint64(101) << 98 << std::optional<Micros>(ms(10))
         << std::optional<Micros>(ms(10)) << qint64(0);
     Events twoLate = every(ms(10), 99);
-    twoLate.at(ms(1020)).abs(ABS_X, 0).syn().at(ms(1050)).abs(ABS_X, 1).syn();
+    twoLate.atUs(ms(1020)).abs(ABS_X, 0).syn().atUs(ms(1050)).abs(ABS_X, 1).syn();
     QTest::newRow("two late reports in a hundred: p99 is late")
         << twoLate << ms(1050) << qint64(101) << 96 << std::optional<Micros>(ms(10))
         << std::optional<Micros>(ms(30)) << qint64(0);
 
     QTest::newRow("a drop counts a loss, and its gap is no interval")
-        << Events().at(ms(1)).abs(ABS_X, 1).syn().at(ms(2)).abs(ABS_X, 2).syn().at(ms(3)).dropped()
+        << Events().atUs(ms(1)).abs(ABS_X, 1).syn().atUs(ms(2)).abs(ABS_X, 2).syn().atUs(ms(3)).dropped()
                .synthetic(EV_ABS, ABS_X, 9).synthetic(EV_SYN, SYN_REPORT, 0)
-               .at(ms(50)).abs(ABS_X, 10).syn().at(ms(52)).abs(ABS_X, 11).syn()
+               .atUs(ms(50)).abs(ABS_X, 10).syn().atUs(ms(52)).abs(ABS_X, 11).syn()
         << ms(52) << qint64(4) << 4 << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(2)) << qint64(1);
     QTest::newRow("two drops, two losses")
-        << Events().at(ms(1)).dropped().at(ms(2)).dropped() << ms(2) << qint64(0) << 0 << std::optional<Micros>()
+        << Events().atUs(ms(1)).dropped().atUs(ms(2)).dropped() << ms(2) << qint64(0) << 0 << std::optional<Micros>()
         << std::optional<Micros>() << qint64(2);
     QTest::newRow("a report stamped before the previous one counts at it")
-        << Events().at(ms(10)).abs(ABS_X, 1).syn().at(ms(4)).abs(ABS_X, 2).syn() << ms(10) << qint64(2) << 2
+        << Events().atUs(ms(10)).abs(ABS_X, 1).syn().atUs(ms(4)).abs(ABS_X, 2).syn() << ms(10) << qint64(2) << 2
         << std::optional<Micros>(0) << std::optional<Micros>(0) << qint64(0);
 }
 
@@ -311,7 +279,7 @@ void TestDeviceStats::reports()
     QFETCH(qint64, lost);
 
     DeviceStats stats = stick();
-    events.into(stats);
+    feed(stats, events);
     const ReportStats::Figures r = stats.snapshot(now).reports;
     QCOMPARE(r.reports, reports);
     QCOMPARE(r.reportsPerSecond, perSecond);
@@ -323,12 +291,11 @@ void TestDeviceStats::reports()
 void TestDeviceStats::resetClearsWhatWasSeen()
 {
     DeviceStats stats = stick();
-    Events()
-        .at(ms(0)).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
-        .at(ms(10)).abs(ABS_X, 900).key(BTN_TRIGGER, 0).syn()
-        .at(ms(20)).abs(ABS_X, 600).key(BTN_THUMB, 1).syn()
-        .at(ms(30)).dropped()
-        .into(stats);
+    feed(stats, Events()
+                    .atUs(ms(0)).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
+                    .atUs(ms(10)).abs(ABS_X, 900).key(BTN_TRIGGER, 0).syn()
+                    .atUs(ms(20)).abs(ABS_X, 600).key(BTN_THUMB, 1).syn()
+                    .atUs(ms(30)).dropped());
     stats.reset();
     DeviceStats::Snapshot s = stats.snapshot(ms(30));
     QCOMPARE(s.axes[0].value, 600);
@@ -346,7 +313,7 @@ void TestDeviceStats::resetClearsWhatWasSeen()
     QCOMPARE(s.reports.reportsPerSecond, 3);
 
     // A press that began before the reset is not counted, nor its length.
-    Events().at(ms(35)).key(BTN_THUMB, 0).syn().at(ms(40)).abs(ABS_X, 650).syn().into(stats);
+    feed(stats, Events().atUs(ms(35)).key(BTN_THUMB, 0).syn().atUs(ms(40)).abs(ABS_X, 650).syn());
     s = stats.snapshot();
     QCOMPARE(s.buttons[1].presses, 0);
     QCOMPARE(s.buttons[1].shortPresses, 0);
@@ -358,9 +325,8 @@ void TestDeviceStats::resetClearsWhatWasSeen()
 void TestDeviceStats::unknownCodesAreIgnored()
 {
     DeviceStats stats = stick();
-    Events()
-        .at(ms(1)).abs(ABS_Z, 7).abs(ABS_MAX + 1, 3).key(BTN_BASE, 1).key(KEY_MAX + 5, 1).abs(ABS_X, 513).syn()
-        .into(stats);
+    feed(stats, Events().atUs(ms(1)).abs(ABS_Z, 7).abs(ABS_MAX + 1, 3).key(BTN_BASE, 1).key(KEY_MAX + 5, 1)
+                    .abs(ABS_X, 513).syn());
     const DeviceStats::Snapshot s = stats.snapshot();
     QCOMPARE(s.axes.size(), std::size_t(2));
     QCOMPARE(s.axes[0].value, 513);

@@ -11,7 +11,7 @@
 
 #include "evdevdevice.h"
 #include "eventobserver.h"
-#include "evdevjoystickservice.h"
+#include "evdevjoysticks.h"
 #include "eventscript.h"
 #include "fixturedevice.h"
 #include "inputvalues.h"
@@ -60,15 +60,16 @@ public:
     }
 };
 
-input_event eventAt(qint64 us, unsigned type, unsigned code, int value)
+// Writes the script's events into the device's end of an emulated node.
+ssize_t writeEvents(int deviceEnd, const Events &events)
 {
-    input_event e{};
-    e.input_event_sec = us / 1000000;
-    e.input_event_usec = us % 1000000;
-    e.type = static_cast<std::uint16_t>(type);
-    e.code = static_cast<std::uint16_t>(code);
-    e.value = value;
-    return e;
+    const std::vector<input_event> records = events.inputEvents();
+    return write(deviceEnd, records.data(), records.size() * sizeof(input_event));
+}
+
+ssize_t sizeOf(const Events &events)
+{
+    return ssize_t(events.inputEvents().size() * sizeof(input_event));
 }
 
 } // namespace
@@ -166,15 +167,15 @@ private:
     void addDevices(const QStringList &devices);
     void addDevice(const char *fixture, int number, const Events &events = {}, Udev udev = Udev::AsWritten);
     void removeDevice(int number);
-    bool caps(std::uint32_t id, JOYCAPSA *out = nullptr);
-    std::uint32_t pos(std::uint32_t id, JOYINFOEX *out = nullptr);
+    bool caps(std::uint32_t id, JoystickCapabilities *out = nullptr);
+    JoystickStatus pos(std::uint32_t id, JoystickPosition *out = nullptr);
     QString nameAt(std::uint32_t id);
     // The node behind id, after a query has taken in the hot-plug news.
     std::string nodeAt(std::uint32_t id);
 
     UMockdevTestbed *m_testbed = nullptr;
     std::unique_ptr<QTemporaryDir> m_files;
-    std::unique_ptr<EvdevJoystickService> m_service;
+    std::unique_ptr<EvdevJoysticks> m_service;
 };
 
 void TestEvdevService::initTestCase()
@@ -249,21 +250,19 @@ void TestEvdevService::removeDevice(int number)
     umockdev_testbed_remove_device(m_testbed, syspath.c_str());
 }
 
-bool TestEvdevService::caps(std::uint32_t id, JOYCAPSA *out)
+bool TestEvdevService::caps(std::uint32_t id, JoystickCapabilities *out)
 {
-    JOYCAPSA c{};
-    const bool ok = m_service->joyGetDevCapsA(id, &c, sizeof c) == JOYERR_NOERROR;
+    JoystickCapabilities c{};
+    const bool ok = m_service->capabilities(id, &c) == JoystickStatus::Ok;
     if (out)
         *out = c;
     return ok;
 }
 
-std::uint32_t TestEvdevService::pos(std::uint32_t id, JOYINFOEX *out)
+JoystickStatus TestEvdevService::pos(std::uint32_t id, JoystickPosition *out)
 {
-    JOYINFOEX info{};
-    info.dwSize = sizeof info;
-    info.dwFlags = JOY_RETURNALL;
-    const std::uint32_t rc = m_service->joyGetPosEx(id, &info);
+    JoystickPosition info{};
+    const JoystickStatus rc = m_service->position(id, &info);
     if (out)
         *out = info;
     return rc;
@@ -271,10 +270,10 @@ std::uint32_t TestEvdevService::pos(std::uint32_t id, JOYINFOEX *out)
 
 QString TestEvdevService::nameAt(std::uint32_t id)
 {
-    JOYCAPSA c{};
+    JoystickCapabilities c{};
     if (!caps(id, &c))
         return QStringLiteral("-");
-    return QString::fromUtf8(c.szPname, qstrnlen(c.szPname, sizeof c.szPname));
+    return QString::fromUtf8(c.name, qstrnlen(c.name, sizeof c.name));
 }
 
 std::string TestEvdevService::nodeAt(std::uint32_t id)
@@ -306,9 +305,9 @@ void TestEvdevService::startupOrder()
 
     for (const QString &device : devices)
         addDevice(device.section(':', 0, 0).toUtf8().constData(), device.section(':', 1).toInt());
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
 
-    QCOMPARE(m_service->joyGetNumDevs(), 16u);
+    QCOMPARE(m_service->idCount(), 16u);
     QStringList listed;
     for (std::uint32_t id = 0; id < 4; ++id)
         listed << nameAt(id);
@@ -386,17 +385,15 @@ void TestEvdevService::eventsReachRecords()
     QFETCH(QList<quint32>, expected);
 
     addDevice(fixture.toUtf8().constData(), 3, events);
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     QVERIFY(caps(0));
 
     QList<quint32> got;
     auto read = [&] {
-        JOYINFOEX info{};
-        info.dwSize = sizeof info;
-        info.dwFlags = JOY_RETURNALL;
-        if (m_service->joyGetPosEx(0, &info) != JOYERR_NOERROR)
+        JoystickPosition info{};
+        if (m_service->position(0, &info) != JoystickStatus::Ok)
             return false;
-        got = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwButtons, info.dwPOV};
+        got = {info.x, info.y, info.z, info.r, info.buttons, info.pov};
         return got == expected;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read(), 3000);
@@ -405,9 +402,9 @@ void TestEvdevService::eventsReachRecords()
 void TestEvdevService::deviceKeepsItsOwnValues()
 {
     addDevice("gamepad", 3, Events().at(30).abs(ABS_X, -32768).abs(ABS_RZ, 17).syn());
-    m_service = std::make_unique<EvdevJoystickService>();
-    JOYINFOEX info{};
-    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwRpos == 4369, 3000);
+    m_service = std::make_unique<EvdevJoysticks>();
+    JoystickPosition info{};
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JoystickStatus::Ok && info.r == 4369, 3000);
 
     // The records hold 0..65535; the device its own ranges and raw values.
     const EvdevDevice *device = m_service->device(0);
@@ -425,7 +422,7 @@ void TestEvdevService::deviceKeepsItsOwnValues()
     QCOMPARE(x->fuzz, 16);
     QCOMPARE(x->flat, 128);
     QCOMPARE(device->absValue(ABS_X), -32768);
-    QCOMPARE(info.dwXpos, 0u);
+    QCOMPARE(info.x, 0u);
     const DeviceDescription::Axis *r = mapping->source(JoystickMapping::RecordAxis::R);
     QVERIFY(r);
     QCOMPARE(r->code, unsigned(ABS_RZ));
@@ -439,7 +436,7 @@ void TestEvdevService::unplugAndReplug()
 {
     addDevice("flightstick", 3);
     addDevice("buttonpad", 4);
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     QCOMPARE(m_service->devnode(0), "/dev/input/event3");
     QCOMPARE(m_service->devnode(1), "/dev/input/event4");
 
@@ -467,7 +464,7 @@ void TestEvdevService::lateArrival()
 {
     addDevice("flightstick", 3);
     addDevice("gamepad", 5);
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     removeDevice(3);
     QTRY_VERIFY(!caps(0));
 
@@ -492,7 +489,7 @@ void TestEvdevService::unreadableNode()
     const bool root = geteuid() == 0;
     if (root)
         QVERIFY(setDacOverride(false));
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     if (root)
         QVERIFY(setDacOverride(true));
 
@@ -541,7 +538,7 @@ void TestEvdevService::nodeReports()
     addDevices(devices);
     WithoutDacOverride user;
     QVERIFY(user.ok());
-    m_service = std::make_unique<EvdevJoystickService>(std::make_unique<JoystickDiscovery>(
+    m_service = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
         udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
     QStringList got;
     for (const NodeReport &node : m_service->nodes())
@@ -573,7 +570,7 @@ void TestEvdevService::unreadableToldOnce()
     QVERIFY(user.ok());
     QElapsedTimer sinceScan;
     sinceScan.start();
-    m_service = std::make_unique<EvdevJoystickService>(std::make_unique<JoystickDiscovery>(
+    m_service = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
         udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
     QStringList told;
     m_service->setUnreadableHandler(
@@ -603,8 +600,8 @@ void TestEvdevService::readError()
     QFETCH(bool, capabilitiesFirst);
 
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
-    QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+    m_service = std::make_unique<EvdevJoysticks>();
+    QCOMPARE(pos(0), JoystickStatus::Ok);
 
     // The emulated node is a pty whose other end the test holds. Half an
     // event makes the read come back short, which libevdev reports as
@@ -615,23 +612,18 @@ void TestEvdevService::readError()
     QCOMPARE(write(deviceEnd, &half, sizeof half / 2), ssize_t(sizeof half / 2));
     if (capabilitiesFirst)
         QVERIFY(caps(0));
-    QCOMPARE(pos(0), std::uint32_t(JOYERR_READ));
+    QCOMPARE(pos(0), JoystickStatus::ReadFailed);
 
     // The device is still there, and the failure is not repeated.
     QVERIFY(caps(0));
     QCOMPARE(m_service->devnode(0), "/dev/input/event3");
-    QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+    QCOMPARE(pos(0), JoystickStatus::Ok);
 
     // Whole events are read again.
-    input_event events[2]{};
-    events[0].type = EV_ABS;
-    events[0].code = ABS_X;
-    events[0].value = 1023;
-    events[1].type = EV_SYN;
-    events[1].code = SYN_REPORT;
-    QCOMPARE(write(deviceEnd, events, sizeof events), ssize_t(sizeof events));
-    JOYINFOEX info{};
-    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == 65535, 1000);
+    const Events whole = Events().abs(ABS_X, 1023).syn();
+    QCOMPARE(writeEvents(deviceEnd, whole), sizeOf(whole));
+    JoystickPosition info{};
+    QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JoystickStatus::Ok && info.x == 65535, 1000);
 }
 
 void TestEvdevService::quietQueriesScanNothing()
@@ -639,7 +631,7 @@ void TestEvdevService::quietQueriesScanNothing()
     addDevice("flightstick", 3);
     QElapsedTimer sinceScan;
     sinceScan.start();
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
 
     // A pad udev lists as a joystick, though no event ever said so: its
     // "add" told of something else, and the flag came later in silence.
@@ -655,9 +647,9 @@ void TestEvdevService::quietQueriesScanNothing()
     const int fds = openFds();
     while (sinceScan.elapsed() < 1200) {
         QVERIFY(caps(0));
-        QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+        QCOMPARE(pos(0), JoystickStatus::Ok);
         QVERIFY(!caps(1));
-        QCOMPARE(pos(1), std::uint32_t(JOYERR_UNPLUGGED));
+        QCOMPARE(pos(1), JoystickStatus::Unplugged);
         QVERIFY(!caps(15));
         QCOMPARE(m_service->devnode(1), "");
         QCOMPARE(openFds(), fds);
@@ -677,7 +669,7 @@ void TestEvdevService::withoutUdevClassification()
     addDevice("keyboard", 1, {}, Udev::Nothing);
     addDevice("gamepad", 6, {}, Udev::Nothing);
     addDevice("flightstick", 4, {}, Udev::Nothing);
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
     QCOMPARE(nameAt(1), "Microsoft X-Box 360 pad");
     QVERIFY(!caps(2));
@@ -692,7 +684,7 @@ void TestEvdevService::withoutUdev()
 {
     addDevice("keyboard", 1);
     addDevice("gamepad", 6);
-    m_service = std::make_unique<EvdevJoystickService>(
+    m_service = std::make_unique<EvdevJoysticks>(
         std::make_unique<JoystickDiscovery>(JoystickDiscovery::Udev::Ignore));
     QElapsedTimer afterScan;
     afterScan.start();
@@ -704,7 +696,7 @@ void TestEvdevService::withoutUdev()
     const int fds = openFds();
     while (afterScan.elapsed() < 1100) {
         QVERIFY(caps(0));
-        QCOMPARE(pos(0), std::uint32_t(JOYERR_NOERROR));
+        QCOMPARE(pos(0), JoystickStatus::Ok);
         QCOMPARE(m_service->devnode(1), "");
         QCOMPARE(openFds(), fds);
         QTest::qSleep(5);
@@ -732,25 +724,22 @@ void TestEvdevService::withoutUdev()
 void TestEvdevService::badArguments()
 {
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
-    JOYCAPSA c{};
-    QCOMPARE(m_service->joyGetDevCapsA(0, &c, sizeof c - 1), std::uint32_t(JOYERR_PARMS));
-    QCOMPARE(m_service->joyGetDevCapsA(0, nullptr, sizeof c), std::uint32_t(JOYERR_PARMS));
-    QCOMPARE(m_service->joyGetDevCapsA(16, &c, sizeof c), std::uint32_t(JOYERR_PARMS));
-    JOYINFOEX info{};
-    info.dwSize = sizeof info - 4;
-    QCOMPARE(m_service->joyGetPosEx(0, &info), std::uint32_t(JOYERR_PARMS));
-    info.dwSize = sizeof info;
-    QCOMPARE(m_service->joyGetPosEx(16, &info), std::uint32_t(JOYERR_PARMS));
-    QCOMPARE(m_service->joyGetPosEx(1, &info), std::uint32_t(JOYERR_UNPLUGGED));
-    QCOMPARE(m_service->joyGetPosEx(0, &info), std::uint32_t(JOYERR_NOERROR));
+    m_service = std::make_unique<EvdevJoysticks>();
+    JoystickCapabilities c{};
+    QCOMPARE(m_service->capabilities(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(m_service->capabilities(16, &c), JoystickStatus::BadArgument);
+    JoystickPosition info{};
+    QCOMPARE(m_service->position(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(m_service->position(16, &info), JoystickStatus::BadArgument);
+    QCOMPARE(m_service->position(1, &info), JoystickStatus::Unplugged);
+    QCOMPARE(m_service->position(0, &info), JoystickStatus::Ok);
 }
 
 void TestEvdevService::describe()
 {
     addDevice("hotas", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
-    DeviceTap::Info info;
+    m_service = std::make_unique<EvdevJoysticks>();
+    JoystickDevices::Info info;
     QVERIFY(!m_service->describe(1, &info));
     QVERIFY(!m_service->describe(16, &info));
     QVERIFY(m_service->describe(0, &info));
@@ -783,7 +772,7 @@ void TestEvdevService::describe()
 void TestEvdevService::serialFollowsTheDevice()
 {
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     const std::uint64_t first = m_service->serial(0);
     QVERIFY(first != 0);
     QCOMPARE(m_service->serial(0), first);
@@ -813,7 +802,7 @@ void TestEvdevService::everyEventReachesTheObserver()
               Events().at(30).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
                   .at(60).abs(ABS_X, 200).syn()
                   .at(90).key(BTN_TRIGGER, 0).abs(ABS_Y, 7).syn());
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     Recorder recorder;
     m_service->watch(0, &recorder);
     QVERIFY(m_service->readableFd(0) >= 0);
@@ -826,7 +815,7 @@ void TestEvdevService::everyEventReachesTheObserver()
     };
     auto read = [&] {
         if (byPositionQueries)
-            return caps(0) && pos(0) == JOYERR_NOERROR;
+            return caps(0) && pos(0) == JoystickStatus::Ok;
         return m_service->readNow(0) == 0;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read() && recorder.seen.size() >= expected.size(), 30000);
@@ -834,18 +823,18 @@ void TestEvdevService::everyEventReachesTheObserver()
     // Watching changes nothing the records show.
     const DeviceDescription &stick = m_service->device(0)->description();
     auto scaled = [&](unsigned code, int value) { return JoystickMapping::scale(value, *stick.axis(code)); };
-    JOYINFOEX info{};
-    QCOMPARE(pos(0, &info), std::uint32_t(JOYERR_NOERROR));
-    QCOMPARE(info.dwXpos, scaled(ABS_X, 200));
-    QCOMPARE(info.dwYpos, scaled(ABS_Y, 7));
-    QCOMPARE(info.dwButtons, 0u);
+    JoystickPosition info{};
+    QCOMPARE(pos(0, &info), JoystickStatus::Ok);
+    QCOMPARE(info.x, scaled(ABS_X, 200));
+    QCOMPARE(info.y, scaled(ABS_Y, 7));
+    QCOMPARE(info.buttons, 0u);
 
     // Nothing more once it stops watching.
     m_service->unwatch(&recorder);
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
-    const input_event more[] = {eventAt(100000, EV_ABS, ABS_X, 300), eventAt(100000, EV_SYN, SYN_REPORT, 0)};
-    QCOMPARE(write(deviceEnd, more, sizeof more), ssize_t(sizeof more));
-    QTRY_VERIFY(pos(0, &info) == JOYERR_NOERROR && info.dwXpos == scaled(ABS_X, 300));
+    const Events more = Events().at(100).abs(ABS_X, 300).syn();
+    QCOMPARE(writeEvents(deviceEnd, more), sizeOf(more));
+    QTRY_VERIFY(pos(0, &info) == JoystickStatus::Ok && info.x == scaled(ABS_X, 300));
     QCOMPARE(recorder.seen.size(), expected.size());
     QCOMPARE(m_service->readNow(1), -ENODEV);
 }
@@ -853,7 +842,7 @@ void TestEvdevService::everyEventReachesTheObserver()
 void TestEvdevService::dropsAndResyncReachTheObserver()
 {
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
+    m_service = std::make_unique<EvdevJoysticks>();
     Recorder recorder;
     m_service->watch(0, &recorder);
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
@@ -861,16 +850,15 @@ void TestEvdevService::dropsAndResyncReachTheObserver()
     // The kernel's queue overflowed after the first report: libevdev asks
     // the device's state again (the fixture's, X at 512) and makes up the
     // difference.
-    const input_event before[] = {eventAt(30000, EV_ABS, ABS_X, 100), eventAt(30000, EV_SYN, SYN_REPORT, 0),
-                                  eventAt(40000, EV_SYN, SYN_DROPPED, 0)};
-    QCOMPARE(write(deviceEnd, before, sizeof before), ssize_t(sizeof before));
+    const Events before = Events().at(30).abs(ABS_X, 100).syn().at(40).dropped();
+    QCOMPARE(writeEvents(deviceEnd, before), sizeOf(before));
     QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 5);
     QCOMPARE(recorder.seen.mid(0, 3), QStringList({"30000 3 0 100", "30000 0 0 0", "40000 0 3 0"}));
     QCOMPARE(recorder.seen.at(3).section(' ', 1), "3 0 512*");
     QCOMPARE(recorder.seen.at(4).section(' ', 1), "0 0 0*");
 
-    const input_event after[] = {eventAt(50000, EV_ABS, ABS_X, 600), eventAt(50000, EV_SYN, SYN_REPORT, 0)};
-    QCOMPARE(write(deviceEnd, after, sizeof after), ssize_t(sizeof after));
+    const Events after = Events().at(50).abs(ABS_X, 600).syn();
+    QCOMPARE(writeEvents(deviceEnd, after), sizeOf(after));
     QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 7);
     QCOMPARE(recorder.seen.mid(5), QStringList({"50000 3 0 600", "50000 0 0 0"}));
 }

@@ -7,8 +7,8 @@
 #include <umockdev.h>
 
 #include "emulatedevdevnode.h"
-#include "evdevjoystickservice.h"
-#include "form1.h"
+#include "evdevjoysticks.h"
+#include "mainwindow.h"
 #include "processusage.h"
 
 #include <QApplication>
@@ -62,11 +62,11 @@ private slots:
 private:
     std::unique_ptr<EmulatedEvdevNode> plug(const char *name, int number);
     QString tick();
-    std::uint32_t pos(JOYINFOEX *info);
+    JoystickStatus pos(JoystickPosition *info);
 
     UMockdevTestbed *m_testbed = nullptr;
-    std::unique_ptr<EvdevJoystickService> m_service;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<EvdevJoysticks> m_service;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestFaults::initTestCase()
@@ -102,16 +102,14 @@ std::unique_ptr<EmulatedEvdevNode> TestFaults::plug(const char *name, int number
 // One tick of the window on ID 0, by hand: the status it leaves.
 QString TestFaults::tick()
 {
-    m_form->Timer1Timer();
-    return m_form->Label2->text();
+    m_form->tick();
+    return m_form->statusLabel()->text();
 }
 
-std::uint32_t TestFaults::pos(JOYINFOEX *info)
+JoystickStatus TestFaults::pos(JoystickPosition *info)
 {
-    *info = JOYINFOEX{};
-    info->dwSize = sizeof *info;
-    info->dwFlags = JOY_RETURNALL;
-    return m_service->joyGetPosEx(0, info);
+    *info = JoystickPosition{};
+    return m_service->position(0, info);
 }
 
 void TestFaults::replugCycles()
@@ -134,9 +132,9 @@ void TestFaults::replugCycles()
 
     auto stick = plug("flightstick", 3);
     auto pad = plug("gamepad", 4);
-    m_service = std::make_unique<EvdevJoystickService>();
-    m_form = std::make_unique<TForm1>(*m_service);
-    m_form->Timer1.stop(); // every tick is ours
+    m_service = std::make_unique<EvdevJoysticks>();
+    m_form = std::make_unique<MainWindow>(*m_service);
+    m_form->tickTimer().stop(); // every tick is ours
     QCOMPARE(tick(), stickOk);
     QCOMPARE(m_service->devnode(1), "/dev/input/event4");
 
@@ -170,8 +168,8 @@ void TestFaults::replugCycles()
         // It reads as a live device: a press reaches the position record.
         const int button = cycle % 12;
         stick->send(report({{EV_KEY, unsigned(BTN_TRIGGER + button), 1}}));
-        JOYINFOEX info{};
-        QTRY_VERIFY_WITH_TIMEOUT(pos(&info) == JOYERR_NOERROR && info.dwButtons == 1u << button, 5000);
+        JoystickPosition info{};
+        QTRY_VERIFY_WITH_TIMEOUT(pos(&info) == JoystickStatus::Ok && info.buttons == 1u << button, 5000);
         if (pad) {
             const std::string padNode = pad->devnode();
             QTRY_COMPARE_WITH_TIMEOUT(m_service->devnode(1), padNode, 5000);
@@ -201,12 +199,12 @@ void TestFaults::lostReports()
 {
     QFETCH(bool, overflow);
     auto stick = plug("flightstick", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
-    JOYCAPSA caps{};
-    QCOMPARE(m_service->joyGetDevCapsA(0, &caps, sizeof caps), std::uint32_t(JOYERR_NOERROR));
+    m_service = std::make_unique<EvdevJoysticks>();
+    JoystickCapabilities caps{};
+    QCOMPARE(m_service->capabilities(0, &caps), JoystickStatus::Ok);
     stick->send(report({{EV_ABS, ABS_X, 0}}));
-    JOYINFOEX info{};
-    QTRY_VERIFY(pos(&info) == JOYERR_NOERROR && info.dwXpos == caps.wXmin);
+    JoystickPosition info{};
+    QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.x == caps.xMin);
 
     // The stick goes to full right with the trigger down, and the reader
     // never sees those events: only SYN_DROPPED tells of them.
@@ -225,17 +223,17 @@ void TestFaults::lostReports()
 
     // The state afterwards is the device's, as libevdev asks it after the
     // drop, not what the reader last saw.
-    QTRY_VERIFY(pos(&info) == JOYERR_NOERROR && info.dwZpos == caps.wZmin);
-    QCOMPARE(info.dwXpos, caps.wXmax);
-    QCOMPARE(info.dwButtons, 1u);
+    QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.z == caps.zMin);
+    QCOMPARE(info.x, caps.xMax);
+    QCOMPARE(info.buttons, 1u);
 }
 
 void TestFaults::failingRead()
 {
     auto stick = plug("flightstick", 3);
-    m_service = std::make_unique<EvdevJoystickService>();
-    m_form = std::make_unique<TForm1>(*m_service);
-    m_form->Timer1.stop();
+    m_service = std::make_unique<EvdevJoysticks>();
+    m_form = std::make_unique<MainWindow>(*m_service);
+    m_form->tickTimer().stop();
     const QString ok = QStringLiteral("Status : OK, Name : [Logitech Logitech Extreme 3D]");
     QCOMPARE(tick(), ok);
 
@@ -245,8 +243,8 @@ void TestFaults::failingRead()
         // The device is still there, and the next tick reads it again.
         QCOMPARE(tick(), ok);
         stick->send(report({{EV_KEY, BTN_THUMB, error == EINTR ? 0 : 1}}));
-        JOYINFOEX info{};
-        QTRY_VERIFY(pos(&info) == JOYERR_NOERROR && info.dwButtons == (error == EINTR ? 0u : 2u));
+        JoystickPosition info{};
+        QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.buttons == (error == EINTR ? 0u : 2u));
     }
 }
 

@@ -62,9 +62,9 @@ public:
     bool keyDown(unsigned code) const override { return down.count(code) != 0; }
 };
 
-JOYINFOEX positionOf(const DeviceDescription &device, const State &state)
+JoystickPosition positionOf(const DeviceDescription &device, const State &state)
 {
-    JOYINFOEX info{};
+    JoystickPosition info{};
     JoystickMapping(device).fillPosition(state, info);
     return info;
 }
@@ -133,15 +133,15 @@ void TestJoystickMapping::axisRanges()
     QFETCH(quint32, numAxes);
 
     const JoystickMapping mapping(device);
-    const JOYCAPSA caps = mapping.caps();
+    const JoystickCapabilities caps = mapping.capabilities();
     // Every axis, present or absent, whatever its own range.
-    const std::uint32_t ranges[] = {caps.wXmin, caps.wXmax, caps.wYmin, caps.wYmax,
-                                    caps.wZmin, caps.wZmax, caps.wRmin, caps.wRmax};
+    const std::uint32_t ranges[] = {caps.xMin, caps.xMax, caps.yMin, caps.yMax,
+                                    caps.zMin, caps.zMax, caps.rMin, caps.rMax};
     for (int i = 0; i < 8; i += 2) {
         QCOMPARE(ranges[i], 0u);
         QCOMPARE(ranges[i + 1], 65535u);
     }
-    QCOMPARE(caps.wNumAxes, numAxes);
+    QCOMPARE(caps.axisCount, numAxes);
 
     // The device's own axes stay at hand, with their own ranges.
     auto codeOf = [&](JoystickMapping::RecordAxis axis) {
@@ -200,10 +200,10 @@ void TestJoystickMapping::readings()
     // Through every record axis, from the device axes each can come from.
     const struct {
         unsigned code;
-        std::uint32_t JOYINFOEX::*field;
+        std::uint32_t JoystickPosition::*field;
     } routes[] = {
-        {ABS_X, &JOYINFOEX::dwXpos}, {ABS_Y, &JOYINFOEX::dwYpos},     {ABS_Z, &JOYINFOEX::dwZpos},
-        {ABS_THROTTLE, &JOYINFOEX::dwZpos}, {ABS_RZ, &JOYINFOEX::dwRpos}, {ABS_RUDDER, &JOYINFOEX::dwRpos},
+        {ABS_X, &JoystickPosition::x}, {ABS_Y, &JoystickPosition::y},     {ABS_Z, &JoystickPosition::z},
+        {ABS_THROTTLE, &JoystickPosition::z}, {ABS_RZ, &JoystickPosition::r}, {ABS_RUDDER, &JoystickPosition::r},
     };
     for (const auto &route : routes) {
         Dev device;
@@ -213,7 +213,7 @@ void TestJoystickMapping::readings()
         device.abs(route.code, min, max).keys({BTN_TRIGGER});
         State state;
         state.abs[route.code] = value;
-        const JOYINFOEX info = positionOf(device, state);
+        const JoystickPosition info = positionOf(device, state);
         QCOMPARE(info.*route.field, reading);
     }
 }
@@ -239,8 +239,8 @@ void TestJoystickMapping::absentAxes()
     State state;
     for (unsigned code : {ABS_X, ABS_Y, ABS_Z, ABS_RZ})
         state.abs[code] = 255;
-    const JOYINFOEX info = positionOf(device, state);
-    QCOMPARE((QList<quint32>{info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos}), readings);
+    const JoystickPosition info = positionOf(device, state);
+    QCOMPARE((QList<quint32>{info.x, info.y, info.z, info.r}), readings);
 }
 
 void TestJoystickMapping::buttons_data()
@@ -292,8 +292,8 @@ void TestJoystickMapping::buttons()
 
     State state;
     state.down.insert(pressed.begin(), pressed.end());
-    QCOMPARE(JoystickMapping(device).caps().wNumButtons, numButtons);
-    QCOMPARE(positionOf(device, state).dwButtons, mask);
+    QCOMPARE(JoystickMapping(device).capabilities().buttonCount, numButtons);
+    QCOMPARE(positionOf(device, state).buttons, mask);
 }
 
 void TestJoystickMapping::pov_data()
@@ -347,7 +347,7 @@ void TestJoystickMapping::pov()
     state.abs[ABS_HAT0X] = hatX;
     state.abs[ABS_HAT0Y] = hatY;
     state.down.insert(pressed.begin(), pressed.end());
-    QCOMPARE(positionOf(device, state).dwPOV, pov);
+    QCOMPARE(positionOf(device, state).pov, pov);
 }
 
 void TestJoystickMapping::name_data()
@@ -380,8 +380,8 @@ void TestJoystickMapping::name()
 
     DeviceDescription device = stick(0, 255);
     device.name = name.toStdString();
-    const JOYCAPSA caps = JoystickMapping(device).caps();
-    QCOMPARE(QByteArray(caps.szPname, 32), field);
+    const JoystickCapabilities caps = JoystickMapping(device).capabilities();
+    QCOMPARE(QByteArray(caps.name, 32), field);
 }
 
 void TestJoystickMapping::looksLikeJoystick_data()

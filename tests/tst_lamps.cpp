@@ -51,14 +51,14 @@ void TestLamps::created()
 {
     DisplayFixture f;
     for (int i = 1; i <= ButtonLamps::Count; ++i) {
-        const Lamp *lamp = f.form->Lamps[i];
-        QCOMPARE(lamp->parentWidget(), f.form->ButtonsBox);
+        const Lamp *lamp = f.form->lamps()[i];
+        QCOMPARE(lamp->parentWidget(), f.form->buttonsBox());
         QCOMPARE(lamp->geometry(), QRect(24 * (i - 1) + 10, 20, 20, 20));
         QCOMPARE(lamp->toolTip(), QStringLiteral("Button %1").arg(i));
         QCOMPARE(lamp->penColor(), Colours::buttonFace(*lamp));
     }
-    QCOMPARE(f.form->Lamps[7]->toolTip(), QStringLiteral("Button 7"));
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFFFFFFFFFFFFFFF"));
+    QCOMPARE(f.form->lamps()[7]->toolTip(), QStringLiteral("Button 7"));
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("FFFFFFFFFFFFFFFF"));
 }
 
 void TestLamps::showButtons_data()
@@ -80,71 +80,71 @@ void TestLamps::showButtons()
     QFETCH(uint, buttons);
     QFETCH(QString, states);
     DisplayFixture f;
-    f.service.caps.wNumButtons = numButtons;
-    f.service.pos.dwButtons = buttons;
+    f.service.caps.buttonCount = numButtons;
+    f.service.pos.buttons = buttons;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), states);
+    QCOMPARE(lampStates(f.form->lamps()), states);
 }
 
 void TestLamps::pressAndRelease()
 {
     DisplayFixture f;
-    f.service.caps.wNumButtons = 4;
+    f.service.caps.buttonCount = 4;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGG------------"));
-    f.service.pos.dwButtons = 1u << 2;
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGG------------"));
+    f.service.pos.buttons = 1u << 2;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGLG------------"));
-    f.service.pos.dwButtons = 0;
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGLG------------"));
+    f.service.pos.buttons = 0;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGG------------"));
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGG------------"));
 }
 
 void TestLamps::failedPositionFadesLamps()
 {
     DisplayFixture f;
-    f.service.caps.wNumButtons = 3;
-    f.service.pos.dwButtons = 0b010;
+    f.service.caps.buttonCount = 3;
+    f.service.pos.buttons = 0b010;
     f.tick();
-    f.service.posResult = JOYERR_READ;
+    f.service.posStatus = JoystickStatus::ReadFailed;
     f.tick();
     // Still shown, but in the box's colour, hints kept.
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("FFF-------------"));
-    QCOMPARE(f.form->Lamps[2]->toolTip(), QStringLiteral("Button 2"));
-    f.service.posResult = JOYERR_NOERROR;
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("FFF-------------"));
+    QCOMPARE(f.form->lamps()[2]->toolTip(), QStringLiteral("Button 2"));
+    f.service.posStatus = JoystickStatus::Ok;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GLG-------------"));
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GLG-------------"));
 }
 
 void TestLamps::hiddenOnCapabilitiesFailureAndSelection()
 {
     DisplayFixture f;
-    f.service.caps.wNumButtons = 16;
+    f.service.caps.buttonCount = 16;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGGGGGGGGGGGGGG"));
-    f.service.capsResult = JOYERR_UNPLUGGED;
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    f.service.capsStatus = JoystickStatus::Unplugged;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("----------------"));
-    f.service.capsResult = JOYERR_NOERROR;
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("----------------"));
+    f.service.capsStatus = JoystickStatus::Ok;
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
 
-    f.form->JIDCB->setCurrentIndex(2);
-    emit f.form->JIDCB->activated(2);
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("----------------"));
+    f.form->idCombo()->setCurrentIndex(2);
+    emit f.form->idCombo()->activated(2);
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("----------------"));
     f.tick();
-    QCOMPARE(lampStates(f.form->Lamps), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
 }
 
 void TestLamps::paintsCircle()
 {
     DisplayFixture f;
-    f.service.caps.wNumButtons = 2;
-    f.service.pos.dwButtons = 0b01;
+    f.service.caps.buttonCount = 2;
+    f.service.pos.buttons = 0b01;
     f.tick();
     const QRgb face = rgbOf(Colours::buttonFace(*f.form));
     for (const auto &[index, fill] : {std::pair{1, rgbOf(Lime)}, std::pair{2, rgbOf(Green)}}) {
-        const QImage image = f.form->Lamps[index]->grab().toImage();
+        const QImage image = f.form->lamps()[index]->grab().toImage();
         QCOMPARE(image.size(), QSize(20, 20));
         QCOMPARE(pixelAt(image, 10, 10), fill);
         // The 1-pixel outline at the four extremes of the circle.
@@ -160,10 +160,10 @@ void TestLamps::paintsCircle()
 void TestLamps::cornersShowTheBoxBehind()
 {
     DisplayFixture f;
-    f.service.caps.wNumButtons = 2;
-    f.service.pos.dwButtons = 0b01;
+    f.service.caps.buttonCount = 2;
+    f.service.pos.buttons = 0b01;
     f.tick();
-    QWidget *box = f.form->ButtonsBox;
+    QWidget *box = f.form->buttonsBox();
     // The box as it paints itself, lamps left out.
     QImage alone(box->size(), QImage::Format_ARGB32_Premultiplied);
     alone.fill(Qt::transparent);
@@ -171,8 +171,8 @@ void TestLamps::cornersShowTheBoxBehind()
     for (int i = 1; i <= 2; ++i) {
         // Each lamp paints its whole box itself: the circle, and outside it
         // what the group box shows there.
-        const QImage lamp = f.form->Lamps[i]->grab().toImage();
-        const QPoint at = f.form->Lamps[i]->pos();
+        const QImage lamp = f.form->lamps()[i]->grab().toImage();
+        const QPoint at = f.form->lamps()[i]->pos();
         for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
             QCOMPARE(lamp.pixel(corner), alone.pixel(at + corner));
         QCOMPARE(pixelAt(lamp, 10, 10), rgbOf(i == 1 ? Lime : Green));

@@ -1,11 +1,12 @@
 #include "application.h"
 #include "errorreport.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "lamp.h"
-#include "scriptedjoystickservice.h"
+#include "scriptedjoysticks.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTextDocument>
 #include <QToolTip>
@@ -47,14 +48,14 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    ScriptedJoystickService service;
-    std::unique_ptr<TForm1> form;
+    ScriptedJoysticks service;
+    std::unique_ptr<MainWindow> form;
 
-    void tick() { form->Timer1Timer(); }
+    void tick() { form->tick(); }
     void chooseDevice(int index)
     {
-        form->JIDCB->setCurrentIndex(index);
-        emit form->JIDCB->activated(index); // as a user's choice does
+        form->idCombo()->setCurrentIndex(index);
+        emit form->idCombo()->activated(index); // as a user's choice does
     }
     static void closeReport()
     {
@@ -64,8 +65,8 @@ private:
 private slots:
     void init()
     {
-        service = ScriptedJoystickService();
-        form = std::make_unique<TForm1>(service);
+        service = ScriptedJoysticks();
+        form = std::make_unique<MainWindow>(service);
     }
     void cleanup()
     {
@@ -80,21 +81,21 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
 
-        QTest::newRow("GroupBox1") << "GroupBox1" << "centralwidget" << QRect(4, 0, 401, 73) << "Joystick ID";
-        QTest::newRow("Label2") << "Label2" << "GroupBox1" << QRect(8, 49, 112, 16) << "Status : Unknown";
-        QTest::newRow("JIDCB") << "JIDCB" << "GroupBox1" << QRect(8, 17, 145, 22) << "";
-        QTest::newRow("ButtonsBox") << "ButtonsBox" << "centralwidget" << QRect(4, 72, 401, 49)
+        QTest::newRow("idGroup") << "idGroup" << "centralwidget" << QRect(4, 0, 401, 73) << "Joystick ID";
+        QTest::newRow("statusLabel") << "statusLabel" << "idGroup" << QRect(8, 49, 112, 16) << "Status : Unknown";
+        QTest::newRow("idCombo") << "idCombo" << "idGroup" << QRect(8, 17, 145, 22) << "";
+        QTest::newRow("buttonsBox") << "buttonsBox" << "centralwidget" << QRect(4, 72, 401, 49)
                                     << "Buttons  (Up to 16 tested)";
-        QTest::newRow("GroupBox2") << "GroupBox2" << "centralwidget" << QRect(4, 120, 610, 265)
+        QTest::newRow("axisGroup") << "axisGroup" << "centralwidget" << QRect(4, 120, 610, 265)
                                    << "Axis (Up To 4 Tested)";
-        QTest::newRow("Image1") << "Image1" << "GroupBox2" << QRect(8, 18, 593, 239) << "";
-        QTest::newRow("GroupBox3") << "GroupBox3" << "centralwidget" << QRect(408, 0, 81, 121) << "Legend";
-        QTest::newRow("Label3") << "Label3" << "GroupBox3" << QRect(8, 17, 49, 16) << "X - Axis";
-        QTest::newRow("Label4") << "Label4" << "GroupBox3" << QRect(7, 44, 50, 16) << "Y - Axis";
-        QTest::newRow("Label5") << "Label5" << "GroupBox3" << QRect(8, 70, 62, 16) << "Z - Thrust";
-        QTest::newRow("Label6") << "Label6" << "GroupBox3" << QRect(7, 97, 69, 16) << "R - Rudder";
-        QTest::newRow("GroupBox4") << "GroupBox4" << "centralwidget" << QRect(492, 0, 121, 121) << "POV Hat";
-        QTest::newRow("Image2") << "Image2" << "GroupBox4" << QRect(8, 18, 105, 95) << "";
+        QTest::newRow("chartView") << "chartView" << "axisGroup" << QRect(8, 18, 593, 239) << "";
+        QTest::newRow("legendGroup") << "legendGroup" << "centralwidget" << QRect(408, 0, 81, 121) << "Legend";
+        QTest::newRow("xLegendLabel") << "xLegendLabel" << "legendGroup" << QRect(8, 17, 49, 16) << "X - Axis";
+        QTest::newRow("yLegendLabel") << "yLegendLabel" << "legendGroup" << QRect(7, 44, 50, 16) << "Y - Axis";
+        QTest::newRow("zLegendLabel") << "zLegendLabel" << "legendGroup" << QRect(8, 70, 62, 16) << "Z - Thrust";
+        QTest::newRow("rLegendLabel") << "rLegendLabel" << "legendGroup" << QRect(7, 97, 69, 16) << "R - Rudder";
+        QTest::newRow("povGroup") << "povGroup" << "centralwidget" << QRect(492, 0, 121, 121) << "POV Hat";
+        QTest::newRow("povView") << "povView" << "povGroup" << QRect(8, 18, 105, 95) << "";
     }
     void layout()
     {
@@ -127,10 +128,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("X green") << "Label3" << QColor(0, 128, 0);
-        QTest::newRow("Y blue") << "Label4" << QColor(0, 0, 255);
-        QTest::newRow("Z maroon") << "Label5" << QColor(128, 0, 0);
-        QTest::newRow("R olive") << "Label6" << QColor(128, 128, 0);
+        QTest::newRow("X green") << "xLegendLabel" << QColor(0, 128, 0);
+        QTest::newRow("Y blue") << "yLegendLabel" << QColor(0, 0, 255);
+        QTest::newRow("Z maroon") << "zLegendLabel" << QColor(128, 0, 0);
+        QTest::newRow("R olive") << "rLegendLabel" << QColor(128, 128, 0);
     }
     void legendColours()
     {
@@ -161,19 +162,19 @@ private slots:
 
     void windowFontMeasuresSixteen()
     {
-        form->Label2->ensurePolished();
-        QCOMPARE(form->Label2->fontMetrics().height(), 16);
-        form->JIDCB->ensurePolished();
-        QCOMPARE(form->JIDCB->fontMetrics().height(), 16);
+        form->statusLabel()->ensurePolished();
+        QCOMPARE(form->statusLabel()->fontMetrics().height(), 16);
+        form->idCombo()->ensurePolished();
+        QCOMPARE(form->idCombo()->fontMetrics().height(), 16);
     }
 
     void onlyTheDeviceListTakesFocus()
     {
         const auto widgets = form->findChildren<QWidget *>();
         for (QWidget *w : widgets) {
-            if (w->window() != form.get() || w == form->MainMenu1)
+            if (w->window() != form.get() || w == form->findChild<QMenuBar *>("mainMenu"))
                 continue;
-            if (w == form->JIDCB)
+            if (w == form->idCombo())
                 QVERIFY(w->focusPolicy() & Qt::TabFocus);
             else
                 QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
@@ -182,8 +183,8 @@ private slots:
 
     void deviceList_data()
     {
-        QTest::addColumn<quint32>("count");
-        QTest::addColumn<int>("numDevs");
+        QTest::addColumn<quint32>("idCount");
+        QTest::addColumn<int>("count");
         QTest::addColumn<QString>("last");
         QTest::newRow("no driver") << 0u << 0 << "0";
         QTest::newRow("one") << 1u << 1 << "1";
@@ -192,39 +193,38 @@ private slots:
     }
     void deviceList()
     {
-        QFETCH(quint32, count);
-        QFETCH(int, numDevs);
+        QFETCH(quint32, idCount);
+        QFETCH(int, count);
         QFETCH(QString, last);
-        service.numDevs = count;
-        form = std::make_unique<TForm1>(service);
+        service.count = idCount;
+        form = std::make_unique<MainWindow>(service);
 
-        QCOMPARE(int(form->NumDevs), numDevs);
-        QCOMPARE(form->JIDCB->count(), numDevs + 1);
-        QCOMPARE(form->JIDCB->itemText(0), QStringLiteral("0"));
-        QCOMPARE(form->JIDCB->itemText(numDevs), last);
-        QCOMPARE(form->JIDCB->currentIndex(), 0);
-        QVERIFY(!form->JIDCB->isEditable());
-        QCOMPARE(form->JIDCB->view()->sizeHintForRow(0), 16);
+        QCOMPARE(form->idCombo()->count(), count + 1);
+        QCOMPARE(form->idCombo()->itemText(0), QStringLiteral("0"));
+        QCOMPARE(form->idCombo()->itemText(count), last);
+        QCOMPARE(form->idCombo()->currentIndex(), 0);
+        QVERIFY(!form->idCombo()->isEditable());
+        QCOMPARE(form->idCombo()->view()->sizeHintForRow(0), 16);
     }
 
     void timerRunsEvery40msAfterCreation()
     {
-        QVERIFY(form->Timer1.isActive());
-        QCOMPARE(form->Timer1.interval(), 40);
-        QCOMPARE(form->Timer1.timerType(), Qt::PreciseTimer);
+        QVERIFY(form->tickTimer().isActive());
+        QCOMPARE(form->tickTimer().interval(), 40);
+        QCOMPARE(form->tickTimer().timerType(), Qt::PreciseTimer);
     }
 
     void statusLine_data()
     {
-        QTest::addColumn<quint32>("capsResult");
-        QTest::addColumn<quint32>("posResult");
+        QTest::addColumn<quint32>("capsStatus");
+        QTest::addColumn<quint32>("posStatus");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("status");
 
-        QTest::newRow("device missing") << quint32(JOYERR_UNPLUGGED) << 0u << QByteArray("Pad")
+        QTest::newRow("device missing") << quint32(JoystickStatus::Unplugged) << 0u << QByteArray("Pad")
                                         << "Status : BAD";
         QTest::newRow("device live") << 0u << 0u << QByteArray("Pad") << "Status : OK, Name : [Pad]";
-        QTest::newRow("unreadable") << 0u << quint32(JOYERR_READ) << QByteArray("Pad")
+        QTest::newRow("unreadable") << 0u << quint32(JoystickStatus::ReadFailed) << QByteArray("Pad")
                                     << "UNABLE TO QUERRY DATA!";
         QTest::newRow("32-byte name, no NUL")
             << 0u << 0u << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
@@ -234,29 +234,29 @@ private slots:
     }
     void statusLine()
     {
-        QFETCH(quint32, capsResult);
-        QFETCH(quint32, posResult);
+        QFETCH(quint32, capsStatus);
+        QFETCH(quint32, posStatus);
         QFETCH(QByteArray, name);
         QFETCH(QString, status);
 
-        QCOMPARE(form->Label2->text(), QStringLiteral("Status : Unknown"));
-        QVERIFY(form->Label2->toolTip().isEmpty());
+        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : Unknown"));
+        QVERIFY(form->statusLabel()->toolTip().isEmpty());
 
-        service.capsResult = capsResult;
-        service.posResult = posResult;
+        service.capsStatus = static_cast<JoystickStatus>(capsStatus);
+        service.posStatus = static_cast<JoystickStatus>(posStatus);
         service.setName(name.constData());
         tick();
-        QCOMPARE(form->Label2->text(), status);
-        QCOMPARE(form->Label2->toolTip(), status);
+        QCOMPARE(form->statusLabel()->text(), status);
+        QCOMPARE(form->statusLabel()->toolTip(), status);
         // The label sizes itself to its caption.
-        QCOMPARE(form->Label2->width(), form->Label2->sizeHint().width());
+        QCOMPARE(form->statusLabel()->width(), form->statusLabel()->sizeHint().width());
     }
 
     void nameIsCutAtTheFirstNul()
     {
-        std::memcpy(service.caps.szPname, "Stick\0garbage after the NUL!!!!", 32);
+        std::memcpy(service.caps.name, "Stick\0garbage after the NUL!!!!", 32);
         tick();
-        QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Stick]"));
+        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Stick]"));
     }
 
     void namesArePlainText_data()
@@ -288,12 +288,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         service.setName(name.constData());
         tick();
-        QLabel *label = form->Label2;
+        QLabel *label = form->statusLabel();
         QCOMPARE(label->text(), status);
         QCOMPARE(label->toolTip(), status);
 
         // The caption looks as a plain-text label with that text looks.
-        QLabel plain(form->GroupBox1);
+        QLabel plain(form->findChild<QGroupBox *>("idGroup"));
         plain.setTextFormat(Qt::PlainText);
         plain.setText(status);
         plain.setAlignment(label->alignment());
@@ -336,26 +336,26 @@ private slots:
         QFETCH(QByteArray, name);
         service.setName("");
         tick();
-        const int emptyWidth = form->Label2->sizeHint().width();
+        const int emptyWidth = form->statusLabel()->sizeHint().width();
         service.setName(name.constData());
         tick();
-        const int grown = form->Label2->sizeHint().width() - emptyWidth;
-        const int wide = form->Label2->fontMetrics().horizontalAdvance(QString::fromLatin1(name));
+        const int grown = form->statusLabel()->sizeHint().width() - emptyWidth;
+        const int wide = form->statusLabel()->fontMetrics().horizontalAdvance(QString::fromLatin1(name));
         QVERIFY2(std::abs(grown - wide) <= 2, qPrintable(QStringLiteral("grew %1 for a name %2 wide").arg(grown).arg(wide)));
     }
 
     void tickOrder_data()
     {
-        QTest::addColumn<quint32>("capsResult");
+        QTest::addColumn<quint32>("capsStatus");
         QTest::addColumn<Calls>("calls");
         QTest::newRow("capabilities then position") << 0u << Calls{"caps 3", "pos 3"};
-        QTest::newRow("position skipped on failure") << quint32(JOYERR_UNPLUGGED) << Calls{"caps 3"};
+        QTest::newRow("position skipped on failure") << quint32(JoystickStatus::Unplugged) << Calls{"caps 3"};
     }
     void tickOrder()
     {
-        QFETCH(quint32, capsResult);
+        QFETCH(quint32, capsStatus);
         QFETCH(Calls, calls);
-        service.capsResult = capsResult;
+        service.capsStatus = static_cast<JoystickStatus>(capsStatus);
         chooseDevice(3);
         service.calls.clear();
         tick();
@@ -364,26 +364,26 @@ private slots:
 
     void selectionChangeResetsTraceAndHidesLamps()
     {
-        service.caps.wNumButtons = 4;
-        service.pos.dwXpos = 100;
+        service.caps.buttonCount = 4;
+        service.pos.x = 100;
         tick();
-        QCOMPARE(form->Trace.LastX, 100);
-        QVERIFY(form->Trace.PromptShown);
-        QVERIFY(!form->Lamps[1]->isHidden());
+        QCOMPARE(form->trace().LastX, 100);
+        QVERIFY(form->trace().PromptShown);
+        QVERIFY(!form->lamps()[1]->isHidden());
 
         chooseDevice(2);
         for (int i = 1; i <= 16; ++i)
-            QVERIFY(form->Lamps[i]->isHidden());
-        QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastY, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastZ, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastR, TraceMemory::Unset);
-        QVERIFY(!form->Trace.PromptShown);
+            QVERIFY(form->lamps()[i]->isHidden());
+        QCOMPARE(form->trace().LastX, TraceMemory::Unset);
+        QCOMPARE(form->trace().LastY, TraceMemory::Unset);
+        QCOMPARE(form->trace().LastZ, TraceMemory::Unset);
+        QCOMPARE(form->trace().LastR, TraceMemory::Unset);
+        QVERIFY(!form->trace().PromptShown);
         // The status keeps its text until the next tick.
-        QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
-        service.capsResult = JOYERR_UNPLUGGED;
+        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
+        service.capsStatus = JoystickStatus::Unplugged;
         tick();
-        QCOMPARE(form->Label2->text(), QStringLiteral("Status : BAD"));
+        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : BAD"));
         QCOMPARE(service.calls.back(), std::string("caps 2"));
     }
 
@@ -392,9 +392,9 @@ private slots:
         // Ticks come from the test alone: closing the report runs the event
         // loop, where a timer tick of the still broken range would open the
         // next report before the test looks.
-        form->Timer1.stop();
-        service.caps.wXmin = 10;
-        service.caps.wXmax = 5; // max below min
+        form->tickTimer().stop();
+        service.caps.xMin = 10;
+        service.caps.xMax = 5; // max below min
         tick();
         QMessageBox *report = ErrorReport::openReport();
         QVERIFY(report);
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(report->isVisible());
 
         // Later failures while it is open are not reported again.
-        service.caps.wXmax = service.caps.wXmin = 0;
+        service.caps.xMax = service.caps.xMin = 0;
         service.calls.clear();
         tick();
         tick();
@@ -421,22 +421,22 @@ private slots:
         // Closing it: the next tick runs normally.
         QTest::mouseClick(report->buttons().first(), Qt::LeftButton);
         QTRY_VERIFY(!ErrorReport::openReport());
-        service.caps.wXmax = 65535;
+        service.caps.xMax = 65535;
         tick();
         QVERIFY(!ErrorReport::openReport());
-        QCOMPARE(form->Trace.LastX, qint32(service.pos.dwXpos));
+        QCOMPARE(form->trace().LastX, qint32(service.pos.x));
     }
 
     void failureEndsTheTickWhereItIsMet()
     {
-        service.pos.dwXpos = 0x80000000u; // too large for the trace memory
-        service.pos.dwYpos = 500;
-        service.caps.wXmax = 0xFFFFFFFFu;
+        service.pos.x = 0x80000000u; // too large for the trace memory
+        service.pos.y = 500;
+        service.caps.xMax = 0xFFFFFFFFu;
         tick();
         QVERIFY(ErrorReport::openReport());
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
-        QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastY, TraceMemory::Unset); // never reached
+        QCOMPARE(form->trace().LastX, TraceMemory::Unset);
+        QCOMPARE(form->trace().LastY, TraceMemory::Unset); // never reached
     }
 
     void aTickRepaintsWhatChangedOnly_data()
@@ -446,18 +446,18 @@ private slots:
         QTest::addColumn<QStringList>("painted");
         // The chart scrolls on every tick; nothing under it or under a lamp
         // is painted again.
-        QTest::newRow("nothing but the chart") << 9000u << 0u << QStringList{"Image1"};
-        QTest::newRow("hat moved") << 18000u << 0u << QStringList{"Image1", "Image2"};
-        QTest::newRow("button pressed") << 9000u << 0b10u << QStringList{"Image1", "Lamp"};
+        QTest::newRow("nothing but the chart") << 9000u << 0u << QStringList{"chartView"};
+        QTest::newRow("hat moved") << 18000u << 0u << QStringList{"chartView", "povView"};
+        QTest::newRow("button pressed") << 9000u << 0b10u << QStringList{"Lamp", "chartView"};
     }
     void aTickRepaintsWhatChangedOnly()
     {
         QFETCH(uint, pov);
         QFETCH(quint32, buttons);
         QFETCH(QStringList, painted);
-        form->Timer1.stop(); // ticked by hand only
-        service.caps.wNumButtons = 4;
-        service.pos.dwPOV = 9000;
+        form->tickTimer().stop(); // ticked by hand only
+        service.caps.buttonCount = 4;
+        service.pos.pov = 9000;
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         PaintCounter counter(form.get());
@@ -466,15 +466,15 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             counter.painted.clear();
             tick();
-            QTRY_VERIFY(counter.painted.value("Image1") > 0);
+            QTRY_VERIFY(counter.painted.value("chartView") > 0);
         }
 
         counter.painted.clear();
-        service.pos.dwPOV = pov;
-        service.pos.dwButtons = buttons;
-        service.pos.dwXpos = 40000;
+        service.pos.pov = pov;
+        service.pos.buttons = buttons;
+        service.pos.x = 40000;
         tick();
-        QTRY_VERIFY(counter.painted.value("Image1") > 0);
+        QTRY_VERIFY(counter.painted.value("chartView") > 0);
         // Everything a tick changes is painted in one pass.
         QCOMPARE(QStringList(counter.painted.keys()), painted);
         for (const QString &name : painted)
@@ -487,7 +487,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!form->isVisible());
-        QCOMPARE(form->Quit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(form->findChild<QAction *>("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
     void hintHidesAfterTwoAndAHalfSeconds()
@@ -495,7 +495,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         tick();
-        QLabel *label = form->Label2;
+        QLabel *label = form->statusLabel();
         const QPoint at = label->rect().center();
         QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
         QElapsedTimer shown;
@@ -513,10 +513,10 @@ private slots:
     void hints()
     {
         QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-        QCOMPARE(form->Lamps[7]->toolTip(), QStringLiteral("Button 7"));
+        QCOMPARE(form->lamps()[7]->toolTip(), QStringLiteral("Button 7"));
         // Nothing else of the window carries a hint.
         for (QWidget *w : form->findChildren<QWidget *>()) {
-            if (w != form->Label2 && !qobject_cast<Lamp *>(w))
+            if (w != form->statusLabel() && !qobject_cast<Lamp *>(w))
                 QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
         }
     }

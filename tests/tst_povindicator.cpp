@@ -20,7 +20,7 @@ const char *const Disc[10] = {"...####...", ".########.", ".########.", "#######
 
 QImage povPicture(DisplayFixture &f)
 {
-    return f.form->Image2->picture().image().copy();
+    return f.form->povView()->picture().image().copy();
 }
 
 // Whether the whole disc of the box at (left, top) is black.
@@ -94,7 +94,7 @@ void TestPovIndicator::needle()
     QFETCH(uint, pov);
     QFETCH(QPoint, tip);
     DisplayFixture f;
-    f.service.pos.dwPOV = pov;
+    f.service.pos.pov = pov;
     f.tick();
     const QImage image = povPicture(f);
     QCOMPARE(image.size(), QSize(105, 95));
@@ -130,7 +130,7 @@ void TestPovIndicator::needleUp()
 {
     // From (52, 47) to (52, 18), 3 pixels wide: columns 51 to 53.
     DisplayFixture f;
-    f.service.pos.dwPOV = 0;
+    f.service.pos.pov = 0;
     f.tick();
     const QImage image = povPicture(f);
     for (int y = 23; y < 42; ++y) {
@@ -144,9 +144,9 @@ void TestPovIndicator::needleUp()
 void TestPovIndicator::centred()
 {
     DisplayFixture f;
-    f.service.pos.dwPOV = 0;
+    f.service.pos.pov = 0;
     f.tick();
-    f.service.pos.dwPOV = 65535;
+    f.service.pos.pov = 65535;
     f.tick();
     const QImage image = povPicture(f);
     QVERIFY(discAt(image, 48, 42));
@@ -157,23 +157,23 @@ void TestPovIndicator::centred()
 void TestPovIndicator::keptOnFailingTicks()
 {
     DisplayFixture f;
-    f.service.capsResult = JOYERR_UNPLUGGED;
+    f.service.capsStatus = JoystickStatus::Unplugged;
     f.tick();
-    QVERIFY(!f.form->Image2->hasPicture()); // empty until a good tick
+    QVERIFY(!f.form->povView()->hasPicture()); // empty until a good tick
 
-    f.service.capsResult = JOYERR_NOERROR;
-    f.service.pos.dwPOV = 9000;
+    f.service.capsStatus = JoystickStatus::Ok;
+    f.service.pos.pov = 9000;
     f.tick();
     const QImage right = povPicture(f);
-    f.service.pos.dwPOV = 27000;
-    f.service.capsResult = JOYERR_UNPLUGGED;
+    f.service.pos.pov = 27000;
+    f.service.capsStatus = JoystickStatus::Unplugged;
     f.tick();
     QCOMPARE(povPicture(f), right);
-    f.service.capsResult = JOYERR_NOERROR;
-    f.service.posResult = JOYERR_READ;
+    f.service.capsStatus = JoystickStatus::Ok;
+    f.service.posStatus = JoystickStatus::ReadFailed;
     f.tick();
     QCOMPARE(povPicture(f), right);
-    f.service.posResult = JOYERR_NOERROR;
+    f.service.posStatus = JoystickStatus::Ok;
     f.tick();
     QVERIFY(povPicture(f) != right);
     QVERIFY(discAt(povPicture(f), 22 - 5, 47 - 5));
@@ -197,20 +197,20 @@ void TestPovIndicator::redrawnOnlyWhenMoved()
     QFETCH(uint, second);
     QFETCH(bool, redrawn);
     DisplayFixture f;
-    f.service.pos.dwPOV = first;
+    f.service.pos.pov = first;
     f.tick();
     int drawn = 0;
-    const auto repaint = f.form->Image2->canvas().OnChange;
-    f.form->Image2->canvas().OnChange = [&] {
+    const auto repaint = f.form->povView()->canvas().OnChange;
+    f.form->povView()->canvas().OnChange = [&] {
         ++drawn;
         repaint();
     };
-    f.service.pos.dwPOV = second;
+    f.service.pos.pov = second;
     f.tick();
     QCOMPARE(drawn > 0, redrawn);
     // Either way the picture is the one a fresh window draws.
     DisplayFixture fresh;
-    fresh.service.pos.dwPOV = second;
+    fresh.service.pos.pov = second;
     fresh.tick();
     QCOMPARE(povPicture(f), povPicture(fresh));
 }

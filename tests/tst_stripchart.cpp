@@ -27,13 +27,13 @@ const QRgb Blue = qRgb(0, 0, 255) & 0xffffff;
 const QRgb Maroon = qRgb(128, 0, 0) & 0xffffff;
 const QRgb Olive = qRgb(128, 128, 0) & 0xffffff;
 
-void setReadings(ScriptedJoystickService &service, std::uint32_t x, std::uint32_t y, std::uint32_t z,
+void setReadings(ScriptedJoysticks &service, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                  std::uint32_t r)
 {
-    service.pos.dwXpos = x;
-    service.pos.dwYpos = y;
-    service.pos.dwZpos = z;
-    service.pos.dwRpos = r;
+    service.pos.x = x;
+    service.pos.y = y;
+    service.pos.z = z;
+    service.pos.r = r;
 }
 
 // Device axes held at fixed values.
@@ -190,10 +190,10 @@ void TestStripChart::newestStrip()
     const QImage chart = f.chart();
     QCOMPARE(chart.size(), QSize(W, H));
     QCOMPARE(chart.copy(W - 3, 0, 3, H).convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(f.form->Trace.LastX, 16384);
-    QCOMPARE(f.form->Trace.LastY, 51824);
-    QCOMPARE(f.form->Trace.LastZ, 6855);
-    QCOMPARE(f.form->Trace.LastR, 55115);
+    QCOMPARE(f.form->trace().LastX, 16384);
+    QCOMPARE(f.form->trace().LastY, 51824);
+    QCOMPARE(f.form->trace().LastZ, 6855);
+    QCOMPARE(f.form->trace().LastR, 55115);
     // Presented whole.
     QCOMPARE(f.screen(), chart);
 }
@@ -237,7 +237,7 @@ void TestStripChart::fullDeflectionShows()
 {
     QFETCH(uint, reading);
     DisplayFixture f;
-    f.service.caps.wNumAxes = 4;
+    f.service.caps.axisCount = 4;
     setReadings(f.service, reading, 0, 32767, reading);
     const int ticks = 20;
     for (int i = 0; i < ticks; ++i)
@@ -269,7 +269,7 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 117), White);
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
-    QCOMPARE(f.form->ChartBmp->canvas().Pen.Width, 1);
+    QCOMPARE(f.form->chart().canvas().Pen.Width, 1);
 }
 
 void TestStripChart::firstSegmentFromTheCentre()
@@ -282,7 +282,7 @@ void TestStripChart::firstSegmentFromTheCentre()
     const JoystickMapping mapping(pad);
     HeldAxes held;
     DisplayFixture f;
-    f.service.caps = mapping.caps();
+    f.service.caps = mapping.capabilities();
     auto hold = [&](int x, int y) {
         held.values = {{ABS_X, x}, {ABS_Y, y}};
         mapping.fillPosition(held, f.service.pos);
@@ -291,8 +291,8 @@ void TestStripChart::firstSegmentFromTheCentre()
     hold(0, 128);
     f.tick();
     f.tick();
-    f.form->JIDCB->setCurrentIndex(1);
-    emit f.form->JIDCB->activated(1);
+    f.form->idCombo()->setCurrentIndex(1);
+    emit f.form->idCombo()->activated(1);
     // X pushed to 200 of 0..255: reading 51400, row 187. Y rests at 128,
     // row 120, under the centre line.
     hold(200, 128);
@@ -310,8 +310,8 @@ void TestStripChart::firstSegmentFromTheCentre()
         expected << y;
     QCOMPARE(greenRows, expected);
     QVERIFY(!coloursIn(strip).contains(Blue));
-    QCOMPARE(f.form->Trace.LastX, 51400);
-    QCOMPARE(f.form->Trace.LastY, 32896);
+    QCOMPARE(f.form->trace().LastX, 51400);
+    QCOMPARE(f.form->trace().LastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()
@@ -334,19 +334,19 @@ void TestStripChart::startPrompt()
     for (const QString &step : before) {
         if (step == QLatin1String("move"))
             setReadings(f.service, 1000, 2000, 3000, 4000);
-        f.service.capsResult = step == QLatin1String("capsfail") ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
-        f.service.posResult = step == QLatin1String("posfail") ? JOYERR_READ : JOYERR_NOERROR;
+        f.service.capsStatus = step == QLatin1String("capsfail") ? JoystickStatus::Unplugged : JoystickStatus::Ok;
+        f.service.posStatus = step == QLatin1String("posfail") ? JoystickStatus::ReadFailed : JoystickStatus::Ok;
         if (step == QLatin1String("select")) {
-            f.form->JIDCB->setCurrentIndex(1);
-            emit f.form->JIDCB->activated(1);
+            f.form->idCombo()->setCurrentIndex(1);
+            emit f.form->idCombo()->activated(1);
         } else {
             f.tick();
         }
     }
-    f.service.capsResult = f.service.posResult = JOYERR_NOERROR;
+    f.service.capsStatus = f.service.posStatus = JoystickStatus::Ok;
     setReadings(f.service, 32767, 32767, 32767, 32767);
     f.tick();
-    QVERIFY(f.form->Trace.PromptShown);
+    QVERIFY(f.form->trace().PromptShown);
 
     // Written at (250, 20) in the 25-pixel bold font, then scrolled 3 left;
     // the newest 6 columns have been cleared since.
@@ -391,7 +391,7 @@ void TestStripChart::axesPlotted()
     QFETCH(bool, z);
     QFETCH(bool, r);
     DisplayFixture f;
-    f.service.caps.wNumAxes = numAxes;
+    f.service.caps.axisCount = numAxes;
     setReadings(f.service, 10000, 20000, 45000, 60000);
     f.tick();
     setReadings(f.service, 11000, 21000, 46000, 61000);
@@ -401,10 +401,10 @@ void TestStripChart::axesPlotted()
     QVERIFY(colours.contains(Blue));
     QCOMPARE(colours.contains(Maroon), z);
     QCOMPARE(colours.contains(Olive), r);
-    QCOMPARE(f.form->Trace.LastX, 11000);
-    QCOMPARE(f.form->Trace.LastY, 21000);
-    QCOMPARE(f.form->Trace.LastZ, z ? 46000 : TraceMemory::Unset);
-    QCOMPARE(f.form->Trace.LastR, r ? 61000 : TraceMemory::Unset);
+    QCOMPARE(f.form->trace().LastX, 11000);
+    QCOMPARE(f.form->trace().LastY, 21000);
+    QCOMPARE(f.form->trace().LastZ, z ? 46000 : TraceMemory::Unset);
+    QCOMPARE(f.form->trace().LastR, r ? 61000 : TraceMemory::Unset);
 }
 
 void TestStripChart::failureMidTick_data()
@@ -434,28 +434,28 @@ void TestStripChart::failureMidTick()
     QFETCH(bool, zDrawn);
     QFETCH(QString, message);
     DisplayFixture f;
-    f.service.pos.dwPOV = 0;
+    f.service.pos.pov = 0;
     setReadings(f.service, 1000, 2000, lastZ, 3000);
     f.tick();
-    QCOMPARE(f.form->Trace.LastZ, std::int32_t(lastZ));
+    QCOMPARE(f.form->trace().LastZ, std::int32_t(lastZ));
     const QImage screen = f.screen();
-    const QImage pov = f.form->Image2->picture().image().copy();
+    const QImage pov = f.form->povView()->picture().image().copy();
 
-    f.service.caps.wZmin = zMin;
-    f.service.caps.wZmax = zMax;
-    f.service.pos.dwPOV = 9000;
-    f.service.pos.dwButtons = 1;
+    f.service.caps.zMin = zMin;
+    f.service.caps.zMax = zMax;
+    f.service.pos.pov = 9000;
+    f.service.pos.buttons = 1;
     setReadings(f.service, 30000, 40000, z, 50000);
     f.tick();
 
     QCOMPARE(DisplayFixture::takeReport(), message);
     // X and Y are done, Z and R untouched.
-    QCOMPARE(f.form->Trace.LastX, 30000);
-    QCOMPARE(f.form->Trace.LastY, 40000);
-    QCOMPARE(f.form->Trace.LastZ, std::int32_t(lastZ));
-    QCOMPARE(f.form->Trace.LastR, 3000);
+    QCOMPARE(f.form->trace().LastX, 30000);
+    QCOMPARE(f.form->trace().LastY, 40000);
+    QCOMPARE(f.form->trace().LastZ, std::int32_t(lastZ));
+    QCOMPARE(f.form->trace().LastR, 3000);
     // The lamps came before the chart.
-    QCOMPARE(f.form->Lamps[1]->brushColor(), QColor(0, 255, 0));
+    QCOMPARE(f.form->lamps()[1]->brushColor(), QColor(0, 255, 0));
     // The new strip holds X and Y, not yet scrolled; Z only when its segment
     // got drawn; never R.
     const QImage chart = f.chart();
@@ -465,16 +465,16 @@ void TestStripChart::failureMidTick()
     QCOMPARE(strip.contains(Maroon), zDrawn);
     QVERIFY(!strip.contains(Olive));
     // Neither the POV indicator nor the screen moved.
-    QCOMPARE(f.form->Image2->picture().image(), pov);
+    QCOMPARE(f.form->povView()->picture().image(), pov);
     QCOMPARE(f.screen(), screen);
 
     // The next tick runs in full again.
-    f.service.caps.wZmin = 0;
-    f.service.caps.wZmax = 65535;
+    f.service.caps.zMin = 0;
+    f.service.caps.zMax = 65535;
     setReadings(f.service, 30000, 40000, 20000, 50000);
     f.tick();
     QVERIFY(!ErrorReport::openReport());
-    QCOMPARE(f.form->Trace.LastZ, 20000);
+    QCOMPARE(f.form->trace().LastZ, 20000);
     QCOMPARE(f.screen(), f.chart());
 }
 
@@ -490,8 +490,8 @@ void TestStripChart::failedQueryClearsChart()
     QFETCH(bool, capsFail);
     DisplayFixture f;
     int presented = 0;
-    const auto repaint = f.form->Image1->canvas().OnChange;
-    f.form->Image1->canvas().OnChange = [&] {
+    const auto repaint = f.form->chartView()->canvas().OnChange;
+    f.form->chartView()->canvas().OnChange = [&] {
         ++presented;
         repaint();
     };
@@ -500,7 +500,7 @@ void TestStripChart::failedQueryClearsChart()
     QCOMPARE(presented, 1); // one copy to the screen per tick
     QVERIFY(coloursIn(f.screen()).contains(Green));
 
-    (capsFail ? f.service.capsResult : f.service.posResult) = JOYERR_UNPLUGGED;
+    (capsFail ? f.service.capsStatus : f.service.posStatus) = JoystickStatus::Unplugged;
     setReadings(f.service, 11000, 12000, 13000, 14000);
     f.tick();
     QCOMPARE(presented, 2);
@@ -508,9 +508,9 @@ void TestStripChart::failedQueryClearsChart()
     white.fill(Qt::white);
     QCOMPARE(f.chart().convertToFormat(QImage::Format_RGB32), white);
     QCOMPARE(f.screen().convertToFormat(QImage::Format_RGB32), white);
-    QCOMPARE(f.form->Trace.LastX, 1000);
-    QCOMPARE(f.form->Trace.LastR, 4000);
-    QVERIFY(f.form->Trace.PromptShown);
+    QCOMPARE(f.form->trace().LastX, 1000);
+    QCOMPARE(f.form->trace().LastR, 4000);
+    QVERIFY(f.form->trace().PromptShown);
     QVERIFY(!ErrorReport::openReport());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicedescription.h"
+#include "joystickrecords.h"
 #include "nodereport.h"
 
 #include <cstdint>
@@ -10,14 +11,17 @@
 class EventObserver;
 class InputValues;
 
-// What the device details read beyond the joystick records: the device
-// behind an ID with everything it says about itself, every event it sends,
-// and the joystick nodes that cannot be read. IDs are those of the
-// joystick service the main window polls, and reading here feeds the same
-// device state its queries see.
-class DeviceTap
+// The device layer: the joysticks at IDs 0, 1, 2 ... as one driver sees
+// them. The main window polls each ID's records; the details read the same
+// device's description, state and events, and the nodes that hold none.
+// Reading for either feeds the one device state both see.
+//
+// Drivers: EvdevJoysticks (the kernel's evdev nodes, found through udev),
+// and a scripted one for the tests.
+class JoystickDevices
 {
 public:
+    // Everything a device says about itself, and what udev says of it.
     struct Info {
         std::string devnode;
         DeviceDescription description;
@@ -25,7 +29,14 @@ public:
         std::string driver;                 // may be empty
     };
 
-    virtual ~DeviceTap() = default;
+    virtual ~JoystickDevices() = default;
+
+    // How many devices the driver can hold; IDs are 0 to idCount() - 1.
+    virtual std::uint32_t idCount() = 0;
+    // Fills *capabilities for the device at id.
+    virtual JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) = 0;
+    // Fills *position with the device's current state.
+    virtual JoystickStatus position(std::uint32_t id, JoystickPosition *position) = 0;
 
     // Tells which device holds id, after taking in the hot-plug news: 0
     // for none, and a number that changes whenever another device (or the

@@ -1,76 +1,76 @@
-#include "evdevjoystickservice.h"
+#include "evdevjoysticks.h"
 
 #include "evdevdevice.h"
 
 #include <algorithm>
 #include <cerrno>
 
-bool EvdevJoystickService::Identity::sameDevice(const Identity &other) const
+bool EvdevJoysticks::Identity::sameDevice(const Identity &other) const
 {
     if (name != other.name)
         return false;
     return (!phys.empty() && phys == other.phys) || (!uniq.empty() && uniq == other.uniq);
 }
 
-EvdevJoystickService::EvdevJoystickService(std::unique_ptr<JoystickDiscovery> discovery)
+EvdevJoysticks::EvdevJoysticks(std::unique_ptr<JoystickDiscovery> discovery)
     : m_discovery(std::move(discovery))
 {
     rescan();
 }
 
-EvdevJoystickService::~EvdevJoystickService() = default;
+EvdevJoysticks::~EvdevJoysticks() = default;
 
-std::uint32_t EvdevJoystickService::joyGetNumDevs()
+std::uint32_t EvdevJoysticks::idCount()
 {
     return MaxDevices;
 }
 
-std::uint32_t EvdevJoystickService::joyGetDevCapsA(std::uint32_t uJoyID, JOYCAPSA *caps, std::uint32_t cbjc)
+JoystickStatus EvdevJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
 {
-    if (!caps || cbjc != sizeof(JOYCAPSA) || uJoyID >= MaxDevices)
-        return JOYERR_PARMS;
-    refresh(uJoyID);
-    Slot *slot = live(uJoyID);
+    if (!capabilities || id >= MaxDevices)
+        return JoystickStatus::BadArgument;
+    refresh(id);
+    Slot *slot = live(id);
     if (!slot)
-        return JOYERR_UNPLUGGED;
-    *caps = slot->mapping->caps();
-    return JOYERR_NOERROR;
+        return JoystickStatus::Unplugged;
+    *capabilities = slot->mapping->capabilities();
+    return JoystickStatus::Ok;
 }
 
-std::uint32_t EvdevJoystickService::joyGetPosEx(std::uint32_t uJoyID, JOYINFOEX *info)
+JoystickStatus EvdevJoysticks::position(std::uint32_t id, JoystickPosition *position)
 {
-    if (!info || info->dwSize != sizeof(JOYINFOEX) || uJoyID >= MaxDevices)
-        return JOYERR_PARMS;
-    refresh(uJoyID);
-    Slot *slot = live(uJoyID);
+    if (!position || id >= MaxDevices)
+        return JoystickStatus::BadArgument;
+    refresh(id);
+    Slot *slot = live(id);
     if (!slot)
-        return JOYERR_UNPLUGGED;
+        return JoystickStatus::Unplugged;
     if (slot->readError != 0) {
         slot->readError = 0;
-        return JOYERR_READ;
+        return JoystickStatus::ReadFailed;
     }
-    slot->mapping->fillPosition(*slot->device, *info);
-    return JOYERR_NOERROR;
+    slot->mapping->fillPosition(*slot->device, *position);
+    return JoystickStatus::Ok;
 }
 
-std::string EvdevJoystickService::devnode(std::uint32_t id) const
+std::string EvdevJoysticks::devnode(std::uint32_t id) const
 {
     if (id >= MaxDevices || !m_slots[id].device)
         return {};
     return m_slots[id].device->path();
 }
 
-const EvdevDevice *EvdevJoystickService::device(std::uint32_t id) const
+const EvdevDevice *EvdevJoysticks::device(std::uint32_t id) const
 {
     return id < MaxDevices ? m_slots[id].device.get() : nullptr;
 }
 
-const JoystickMapping *EvdevJoystickService::mapping(std::uint32_t id) const
+const JoystickMapping *EvdevJoysticks::mapping(std::uint32_t id) const
 {
     return id < MaxDevices && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
 }
 
-std::uint64_t EvdevJoystickService::serial(std::uint32_t id)
+std::uint64_t EvdevJoysticks::serial(std::uint32_t id)
 {
     if (id >= MaxDevices)
         return 0;
@@ -78,7 +78,7 @@ std::uint64_t EvdevJoystickService::serial(std::uint32_t id)
     return m_slots[id].device ? m_slots[id].serial : 0;
 }
 
-bool EvdevJoystickService::describe(std::uint32_t id, Info *info)
+bool EvdevJoysticks::describe(std::uint32_t id, Info *info)
 {
     if (serial(id) == 0)
         return false;
@@ -91,27 +91,27 @@ bool EvdevJoystickService::describe(std::uint32_t id, Info *info)
     return true;
 }
 
-const InputValues *EvdevJoystickService::state(std::uint32_t id)
+const InputValues *EvdevJoysticks::state(std::uint32_t id)
 {
     if (id >= MaxDevices)
         return nullptr;
     return m_slots[id].device.get();
 }
 
-void EvdevJoystickService::watch(std::uint32_t id, EventObserver *observer)
+void EvdevJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
     if (id < MaxDevices && m_slots[id].device)
         m_slots[id].device->setObserver(observer);
 }
 
-void EvdevJoystickService::unwatch(EventObserver *observer)
+void EvdevJoysticks::unwatch(EventObserver *observer)
 {
     for (Slot &slot : m_slots)
         if (slot.device && slot.device->observer() == observer)
             slot.device->setObserver(nullptr);
 }
 
-int EvdevJoystickService::readNow(std::uint32_t id)
+int EvdevJoysticks::readNow(std::uint32_t id)
 {
     if (id >= MaxDevices)
         return -ENODEV;
@@ -120,14 +120,14 @@ int EvdevJoystickService::readNow(std::uint32_t id)
     return slot ? slot->readError : -ENODEV;
 }
 
-int EvdevJoystickService::readableFd(std::uint32_t id)
+int EvdevJoysticks::readableFd(std::uint32_t id)
 {
     if (id >= MaxDevices || !m_slots[id].device)
         return -1;
     return m_slots[id].device->fd();
 }
 
-void EvdevJoystickService::refresh(std::uint32_t id)
+void EvdevJoysticks::refresh(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {
         if (change.kind == JoystickDiscovery::Change::Removed)
@@ -141,7 +141,7 @@ void EvdevJoystickService::refresh(std::uint32_t id)
         rescan();
 }
 
-void EvdevJoystickService::rescan()
+void EvdevJoysticks::rescan()
 {
     m_lastScan = Clock::now();
     const std::vector<JoystickDiscovery::Candidate> nodes = m_discovery->scan();
@@ -164,7 +164,7 @@ void EvdevJoystickService::rescan()
         add(node);
 }
 
-void EvdevJoystickService::add(const JoystickDiscovery::Candidate &node)
+void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
 {
     using Kind = JoystickDiscovery::Candidate::Kind;
     using Verdict = NodeReport::Verdict;
@@ -234,21 +234,21 @@ void EvdevJoystickService::add(const JoystickDiscovery::Candidate &node)
     report.verdict = Verdict::Joystick;
 }
 
-void EvdevJoystickService::remove(const std::string &devnode)
+void EvdevJoysticks::remove(const std::string &devnode)
 {
     if (Slot *slot = slotOf(devnode))
         release(*slot);
     forget(devnode);
 }
 
-void EvdevJoystickService::release(Slot &slot)
+void EvdevJoysticks::release(Slot &slot)
 {
     slot.device.reset();
     slot.mapping.reset();
     slot.readError = 0;
 }
 
-NodeReport &EvdevJoystickService::reportOf(const JoystickDiscovery::Candidate &node)
+NodeReport &EvdevJoysticks::reportOf(const JoystickDiscovery::Candidate &node)
 {
     auto it = std::find_if(m_nodes.begin(), m_nodes.end(),
                            [&](const NodeReport &report) { return report.devnode == node.devnode; });
@@ -274,13 +274,13 @@ NodeReport &EvdevJoystickService::reportOf(const JoystickDiscovery::Candidate &n
     return report;
 }
 
-void EvdevJoystickService::forget(const std::string &devnode)
+void EvdevJoysticks::forget(const std::string &devnode)
 {
     std::erase_if(m_nodes, [&](const NodeReport &report) { return report.devnode == devnode; });
     m_told.erase(devnode);
 }
 
-void EvdevJoystickService::tellUnreadable()
+void EvdevJoysticks::tellUnreadable()
 {
     if (!m_onUnreadable)
         return;
@@ -290,7 +290,7 @@ void EvdevJoystickService::tellUnreadable()
     }
 }
 
-std::vector<NodeReport> EvdevJoystickService::nodes() const
+std::vector<NodeReport> EvdevJoysticks::nodes() const
 {
     std::vector<NodeReport> reports = m_nodes;
     for (NodeReport &report : reports) {
@@ -301,13 +301,13 @@ std::vector<NodeReport> EvdevJoystickService::nodes() const
     return reports;
 }
 
-void EvdevJoystickService::setUnreadableHandler(UnreadableHandler handler)
+void EvdevJoysticks::setUnreadableHandler(UnreadableHandler handler)
 {
     m_onUnreadable = std::move(handler);
     tellUnreadable();
 }
 
-EvdevJoystickService::Slot *EvdevJoystickService::slotOf(const std::string &devnode)
+EvdevJoysticks::Slot *EvdevJoysticks::slotOf(const std::string &devnode)
 {
     for (Slot &slot : m_slots)
         if (slot.device && slot.device->path() == devnode)
@@ -315,7 +315,7 @@ EvdevJoystickService::Slot *EvdevJoystickService::slotOf(const std::string &devn
     return nullptr;
 }
 
-EvdevJoystickService::Slot *EvdevJoystickService::live(std::uint32_t id)
+EvdevJoysticks::Slot *EvdevJoysticks::live(std::uint32_t id)
 {
     Slot &slot = m_slots[id];
     if (!slot.device)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "devicetap.h"
 #include "joystickdiscovery.h"
 #include "joystickmapping.h"
-#include "joystickservice.h"
+#include "joystickdevices.h"
 #include "nodereport.h"
 
 #include <array>
@@ -17,8 +16,8 @@
 
 class EvdevDevice;
 
-// The Linux joystick service: evdev nodes read through libevdev, found and
-// followed through udev.
+// The Linux driver of the device layer: evdev nodes read through libevdev,
+// found and followed through udev.
 //
 // IDs 0 to 15 each hold at most one device. Devices present at start take
 // IDs in the order of their event numbers; a device that arrives later takes
@@ -29,24 +28,20 @@ class EvdevDevice;
 // Without udev the directory is rescanned, at most once a second and only
 // while a query asks for an empty ID.
 //
-// Every event node met is kept with the service's verdict on it (nodes()),
+// Every event node met is kept with the driver's verdict on it (nodes()),
 // so that the user can be told why a joystick has no ID.
-//
-// As a DeviceTap it also hands out each device's description and events
-// for the details; that changes nothing the records show.
-class EvdevJoystickService final : public JoystickService, public DeviceTap
+class EvdevJoysticks final : public JoystickDevices
 {
 public:
     static constexpr std::uint32_t MaxDevices = 16;
     using Clock = std::chrono::steady_clock;
 
-    explicit EvdevJoystickService(std::unique_ptr<JoystickDiscovery> discovery
-                                  = std::make_unique<JoystickDiscovery>());
-    ~EvdevJoystickService() override;
+    explicit EvdevJoysticks(std::unique_ptr<JoystickDiscovery> discovery = std::make_unique<JoystickDiscovery>());
+    ~EvdevJoysticks() override;
 
-    std::uint32_t joyGetNumDevs() override;
-    std::uint32_t joyGetDevCapsA(std::uint32_t uJoyID, JOYCAPSA *caps, std::uint32_t cbjc) override;
-    std::uint32_t joyGetPosEx(std::uint32_t uJoyID, JOYINFOEX *info) override;
+    std::uint32_t idCount() override;
+    JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
+    JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
 
     // The event node behind an ID, or an empty string.
     std::string devnode(std::uint32_t id) const;

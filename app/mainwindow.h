@@ -1,0 +1,86 @@
+#pragma once
+
+#include "buttonlamps.h"
+#include "imageview.h"
+#include "tracememory.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class AboutBox;
+class Bitmap;
+class DetailsWindow;
+class JoystickDevices;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The main window. Every 40 ms tick() polls the joystick chosen in the ID
+// list: capabilities (status line), then position, then the start prompt,
+// the lamps, one chart segment per axis, the POV needle, and finally one
+// scroll and one copy of the chart to the screen. A failed query ends the
+// tick with its status text; a failed checked operation ends it with the
+// application's error report.
+//
+// File > Device Details... opens the one details window, which follows
+// the ID chosen here.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TickMs = 40;
+
+    explicit MainWindow(JoystickDevices &devices, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    QComboBox *idCombo() const;
+    QLabel *statusLabel() const;
+    QGroupBox *buttonsBox() const;
+    ImageView *chartView() const;
+    ImageView *povView() const;
+
+    ButtonLamps &lamps() { return m_lamps; }
+    Bitmap &chart() { return *m_chart; }
+    TraceMemory &trace() { return m_trace; }
+    std::optional<std::uint32_t> &povShown() { return m_povShown; }
+    QTimer &tickTimer() { return m_tickTimer; }
+    // The last About box opened, and the details window; nullptr until
+    // first opened.
+    AboutBox *aboutBox() const { return m_aboutBox; }
+    DetailsWindow *detailsWindow() const { return m_details; }
+
+public slots:
+    // One sampling tick of the chosen ID.
+    void tick();
+    // The user chose an ID: its lamps and traces start afresh.
+    void idChosen();
+    void showDetails();
+    void showAbout();
+
+    // Centred on the screen, frame included, before it is first shown.
+    void setVisible(bool visible) override;
+
+private:
+    void fillIdList();
+    std::uint32_t chosenId() const;
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    JoystickDevices &m_devices;
+    ButtonLamps m_lamps;
+    std::unique_ptr<Bitmap> m_chart;
+    TraceMemory m_trace;
+    std::optional<std::uint32_t> m_povShown; // the direction povView shows
+    AboutBox *m_aboutBox = nullptr;
+    DetailsWindow *m_details = nullptr;
+    QTimer m_tickTimer;
+    bool m_centred = false;
+};
