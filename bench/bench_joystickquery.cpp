@@ -30,15 +30,15 @@
 
 namespace {
 
-EvdevJoysticks *g_service = nullptr;
+EvdevJoysticks *g_joysticks = nullptr;
 constexpr std::uint32_t Streaming = 0, Quiet = 1;
 
 bool queryPair(std::uint32_t id)
 {
     JoystickCapabilities caps{};
     JoystickPosition info{};
-    const bool ok = g_service->capabilities(id, &caps) == JoystickStatus::Ok
-                    && g_service->position(id, &info) == JoystickStatus::Ok;
+    const bool ok = g_joysticks->capabilities(id, &caps) == JoystickStatus::Ok
+                    && g_joysticks->position(id, &info) == JoystickStatus::Ok;
     benchmark::DoNotOptimize(info);
     return ok;
 }
@@ -128,13 +128,13 @@ int main(int argc, char **argv)
         return 1;
     }
     streaming->stream(1000, flightStickStreamed);
-    auto service = std::make_unique<EvdevJoysticks>();
-    g_service = service.get();
+    auto joysticks = std::make_unique<EvdevJoysticks>();
+    g_joysticks = joysticks.get();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    service.reset();
+    joysticks.reset();
     streaming.reset();
     quiet.reset();
     g_object_unref(testbed);

@@ -52,9 +52,9 @@ int main(int argc, char **argv)
     }
     node->stream(rate, flightStickStreamed);
 
-    auto service = std::make_unique<EvdevJoysticks>();
-    auto form = std::make_unique<MainWindow>(*service);
-    form->show();
+    auto joysticks = std::make_unique<EvdevJoysticks>();
+    auto mainWindow = std::make_unique<MainWindow>(*joysticks);
+    mainWindow->show();
 
     std::vector<double> intervals;
     intervals.reserve(static_cast<std::size_t>(ticks));
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     long tick = 0, rssWarm = 0;
     int fdsWarm = 0;
     unsigned long overflowsWarm = 0;
-    QObject::connect(&form->tickTimer(), &QTimer::timeout, &app, [&] {
+    QObject::connect(&mainWindow->tickTimer(), &QTimer::timeout, &app, [&] {
         if (tick > 0)
             intervals.push_back(clock.nsecsElapsed() / 1e6);
         clock.start();
@@ -85,8 +85,8 @@ int main(int argc, char **argv)
                 "tick interval p50 %.2f ms p99 %.2f ms max %.2f ms, queue overflows %lu\n",
                 ticks, rate, rssWarm, rssKb(), rssKb() - rssWarm, fdsWarm, openFds(), at(0.5), at(0.99),
                 intervals.empty() ? 0.0 : intervals.back(), node->overflows() - overflowsWarm);
-    form.reset();
-    service.reset();
+    mainWindow.reset();
+    joysticks.reset();
     node.reset();
     g_object_unref(testbed);
     return 0;

@@ -38,17 +38,17 @@ void Tick(benchmark::State &state)
     joystick.count = 1;
     joystick.setName("Bench Stick");
     joystick.caps.buttonCount = 16;
-    MainWindow form(joystick);
-    form.tickTimer().stop();
-    form.show();
+    MainWindow mainWindow(joystick);
+    mainWindow.tickTimer().stop();
+    mainWindow.show();
     std::uint32_t step = 0;
     for (auto _ : state) {
         sweep(joystick.pos, ++step);
         // The call log would grow by two lines a tick.
         joystick.calls.clear();
-        form.tick();
+        mainWindow.tick();
     }
-    benchmark::DoNotOptimize(form.chart().image().constBits());
+    benchmark::DoNotOptimize(mainWindow.chart().image().constBits());
 }
 BENCHMARK(Tick);
 

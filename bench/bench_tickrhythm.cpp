@@ -13,7 +13,6 @@
 //   bench/tickrhythm.sh [SECONDS]
 #include <umockdev.h>
 
-#include "aboutbox.h"
 #include "application.h"
 #include "evdevjoysticks.h"
 #include "fixturedevice.h"
@@ -228,14 +227,13 @@ int main(int argc, char *argv[])
     {
         QApplication app(argc, argv);
         setUpApplication(app);
-        // As the program starts: the window, the About box it never shows.
+        // As the program starts.
         EvdevJoysticks joysticks;
-        MainWindow form(joysticks);
-        AboutBox aboutBox(&form);
-        form.show();
+        MainWindow mainWindow(joysticks);
+        mainWindow.show();
 
         Stream stream(umockdev_testbed_get_dev_fd(testbed, FixtureDevice::devnode(EventNumber).c_str()));
-        Recorder recorder(&form.tickTimer(), form.chartView(), Clock::now() + WarmUp);
+        Recorder recorder(&mainWindow.tickTimer(), mainWindow.chartView(), Clock::now() + WarmUp);
         QTimer::singleShot(WarmUp + std::chrono::seconds(seconds), &app, &QApplication::quit);
         exitCode = app.exec();
         written = stream.written();

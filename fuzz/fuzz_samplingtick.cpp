@@ -5,7 +5,7 @@
 // must always fail. AddressSanitizer guards every pixel written outside
 // the bitmaps.
 //
-// The window is the real one over a scripted service, made once; each
+// The window is the real one over a scripted joysticks, made once; each
 // input starts like choosing a joystick ID (lamps hidden, memories unset)
 // on a white chart. Ticks run the window's tick directly, so a Failure
 // reaches this code instead of the error report.
@@ -46,8 +46,8 @@ namespace {
 constexpr int MaxTicks = 64;
 
 struct Window {
-    ScriptedJoysticks service;
-    std::unique_ptr<MainWindow> form;
+    ScriptedJoysticks joysticks;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 Window *window = nullptr;
 
@@ -119,25 +119,25 @@ __attribute__((no_sanitize("coverage"))) void checkPov(const QImage &pov, std::u
 
 void runTick(ByteReader &in)
 {
-    ScriptedJoysticks &service = window->service;
-    MainWindow &form = *window->form;
+    ScriptedJoysticks &joysticks = window->joysticks;
+    MainWindow &mainWindow = *window->mainWindow;
 
     const std::uint8_t control = in.read<std::uint8_t>();
-    service.capsStatus = control & 1 ? JoystickStatus::Unplugged : JoystickStatus::Ok;
-    service.posStatus = control & 2 ? JoystickStatus::ReadFailed : JoystickStatus::Ok;
+    joysticks.capsStatus = control & 1 ? JoystickStatus::Unplugged : JoystickStatus::Ok;
+    joysticks.posStatus = control & 2 ? JoystickStatus::ReadFailed : JoystickStatus::Ok;
     if (control & 4)
-        form.idChosen();
-    const std::string name = in.readString(sizeof service.caps.name);
-    std::memcpy(service.caps.name, name.data(), name.size());
-    JoystickCapabilities &caps = service.caps;
+        mainWindow.idChosen();
+    const std::string name = in.readString(sizeof joysticks.caps.name);
+    std::memcpy(joysticks.caps.name, name.data(), name.size());
+    JoystickCapabilities &caps = joysticks.caps;
     for (std::uint32_t *field : {&caps.xMin, &caps.xMax, &caps.yMin, &caps.yMax, &caps.zMin, &caps.zMax,
                                  &caps.rMin, &caps.rMax, &caps.buttonCount, &caps.axisCount})
         *field = in.read<std::uint32_t>();
-    JoystickPosition &pos = service.pos;
+    JoystickPosition &pos = joysticks.pos;
     for (std::uint32_t *field : {&pos.x, &pos.y, &pos.z, &pos.r, &pos.buttons, &pos.pov})
         *field = in.read<std::uint32_t>();
 
-    TraceMemory &trace = form.trace();
+    TraceMemory &trace = mainWindow.trace();
     const TraceMemory before = trace;
     const AxisRecord axes[] = {
         {caps.xMin, caps.xMax, pos.x, before.LastX},
@@ -149,7 +149,7 @@ void runTick(ByteReader &in)
     for (const AxisRecord &a : axes)
         FUZZ_CHECK(a.memory >= 0);
     const std::uint32_t plotted = std::clamp<std::uint32_t>(caps.axisCount, 2, 4);
-    const int h = form.chart().Height();
+    const int h = mainWindow.chart().Height();
 
     // Sane: every plotted axis has a range and its rows fit. Broken: some
     // plotted axis has none, a reading beyond signed 32 bits, or a row
@@ -169,24 +169,24 @@ void runTick(ByteReader &in)
             || rowOverflows(a.memory, span, h);
     }
 
-    const bool queriesAnswer = service.capsStatus == JoystickStatus::Ok && service.posStatus == JoystickStatus::Ok;
+    const bool queriesAnswer = joysticks.capsStatus == JoystickStatus::Ok && joysticks.posStatus == JoystickStatus::Ok;
     std::optional<Failure> failure;
     try {
-        runSamplingTick(service, 0, {form.statusLabel(), &form.lamps(), &form.chart(), form.chartView(), form.povView(), &form.povShown(), &trace});
+        runSamplingTick(joysticks, 0, {mainWindow.statusLabel(), &mainWindow.lamps(), &mainWindow.chart(), mainWindow.chartView(), mainWindow.povView(), &mainWindow.povShown(), &trace});
     } catch (const Failure &f) {
         failure = f;
     }
     // Anything else thrown escapes and libFuzzer reports it.
 
-    const QImage chart = form.chart().image();
-    const QString status = form.statusLabel()->text();
-    if (service.capsStatus != JoystickStatus::Ok) {
+    const QImage chart = mainWindow.chart().image();
+    const QString status = mainWindow.statusLabel()->text();
+    if (joysticks.capsStatus != JoystickStatus::Ok) {
         FUZZ_CHECK(!failure);
         FUZZ_CHECK(status == QLatin1String("Status : BAD"));
         for (int i = 1; i <= ButtonLamps::Count; ++i)
-            FUZZ_CHECK(form.lamps()[i]->isHidden());
+            FUZZ_CHECK(mainWindow.lamps()[i]->isHidden());
         FUZZ_CHECK(allWhite(chart));
-        FUZZ_CHECK(form.chartView()->picture().image() == chart);
+        FUZZ_CHECK(mainWindow.chartView()->picture().image() == chart);
         return;
     }
     const std::string_view rawName(caps.name, strnlen(caps.name, sizeof caps.name));
@@ -196,9 +196,9 @@ void runTick(ByteReader &in)
         FUZZ_CHECK(!failure);
         FUZZ_CHECK(status == QLatin1String("UNABLE TO QUERRY DATA!"));
         for (int i = 1; i <= ButtonLamps::Count; ++i)
-            FUZZ_CHECK(form.lamps()[i]->brushColor() == Colours::buttonFace(*form.lamps()[i]));
+            FUZZ_CHECK(mainWindow.lamps()[i]->brushColor() == Colours::buttonFace(*mainWindow.lamps()[i]));
         FUZZ_CHECK(allWhite(chart));
-        FUZZ_CHECK(form.chartView()->picture().image() == chart);
+        FUZZ_CHECK(mainWindow.chartView()->picture().image() == chart);
         return;
     }
 
@@ -217,10 +217,10 @@ void runTick(ByteReader &in)
         FUZZ_CHECK(shownName.toStdString() == rawName);
     // The name is the device's: shown as it is, never read as markup (an
     // automatic label takes text that looks like HTML for HTML).
-    FUZZ_CHECK(form.statusLabel()->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status));
+    FUZZ_CHECK(mainWindow.statusLabel()->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status));
     // The lamps come before the chart, so they show the buttons either way.
     for (int i = 1; i <= ButtonLamps::Count; ++i) {
-        const Lamp *lamp = form.lamps()[i];
+        const Lamp *lamp = mainWindow.lamps()[i];
         FUZZ_CHECK(lamp->isHidden() == (std::uint32_t(i) > caps.buttonCount));
         if (!lamp->isHidden())
             FUZZ_CHECK(lamp->brushColor() == ((pos.buttons >> (i - 1)) & 1 ? Colours::Lime : Colours::Green));
@@ -246,8 +246,8 @@ void runTick(ByteReader &in)
     // The centre line crosses the whole chart, and the chart is on screen.
     for (int x = 0; x < chart.width(); ++x)
         FUZZ_CHECK(rgbAt(chart, x, h / 2) == 0);
-    FUZZ_CHECK(form.chartView()->picture().image() == chart);
-    checkPov(form.povView()->picture().image(), pos.pov);
+    FUZZ_CHECK(mainWindow.chartView()->picture().image() == chart);
+    checkPov(mainWindow.povView()->picture().image(), pos.pov);
 }
 
 } // namespace
@@ -263,20 +263,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static QApplication app(argc, argv);
     setUpApplication(app);
     static Window made{ScriptedJoysticks(), nullptr};
-    made.form = std::make_unique<MainWindow>(made.service);
+    made.mainWindow = std::make_unique<MainWindow>(made.joysticks);
     window = &made;
     // One tick with the scripted stick loads the fonts, which allocates
     // once for good; inside an input it would look like a leak.
-    MainWindow &form = *made.form;
-    runSamplingTick(made.service, 0, {form.statusLabel(), &form.lamps(), &form.chart(), form.chartView(), form.povView(), &form.povShown(), &form.trace()});
+    MainWindow &mainWindow = *made.mainWindow;
+    runSamplingTick(made.joysticks, 0, {mainWindow.statusLabel(), &mainWindow.lamps(), &mainWindow.chart(), mainWindow.chartView(), mainWindow.povView(), &mainWindow.povShown(), &mainWindow.trace()});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    MainWindow &form = *window->form;
-    form.idChosen();
-    StripChart::clearAndPresent(form.chart(), *form.chartView());
+    MainWindow &mainWindow = *window->mainWindow;
+    mainWindow.idChosen();
+    StripChart::clearAndPresent(mainWindow.chart(), *mainWindow.chartView());
     ByteReader in(data, size);
     for (int tick = 0; tick < MaxTicks && !in.atEnd(); ++tick)
         runTick(in);

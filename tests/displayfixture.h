@@ -14,13 +14,13 @@
 // A main window over a scripted joystick, ticked by hand: the timer never
 // gets to run, because the tests never return to the event loop.
 struct DisplayFixture {
-    ScriptedJoysticks service;
-    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(service);
+    ScriptedJoysticks joysticks;
+    std::unique_ptr<MainWindow> mainWindow = std::make_unique<MainWindow>(joysticks);
 
-    void tick() { form->tick(); }
+    void tick() { mainWindow->tick(); }
 
-    QImage chart() const { return form->chart().image().copy(); }
-    QImage screen() const { return form->chartView()->picture().image().copy(); }
+    QImage chart() const { return mainWindow->chart().image().copy(); }
+    QImage screen() const { return mainWindow->chartView()->picture().image().copy(); }
 
     // The open error report's text, closing it ("" when none is open).
     static QString takeReport()

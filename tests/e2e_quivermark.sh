@@ -49,7 +49,7 @@ check() {
             [ "$got" = "$want" ] || problems+=" lamp$i=$got(want $want)"
         fi
     done
-    # The chart (Image1, 593x239 at (8,18) in GroupBox2 at (4,120)): the
+    # The chart (chartView, 593x239 at (8,18) in axisGroup at (4,120)): the
     # traces of X, Y, Z and R in green, blue, maroon and olive.
     colours="$(convert "$work/shot.png" -crop "593x239+$((cx + 12))+$((cy + 138))" +repage -depth 8 \
         -format %c histogram:info:-)"

@@ -54,7 +54,7 @@ const QStringList MemoLines = {
 // modal loop. The box is closed right after the step, or, given `until`, as
 // soon as that holds (polled from the modal loop). A guard closes the box
 // should neither happen, so a fault cannot hang the test.
-void aboutWhileOpen(MainWindow &form, const std::function<void(AboutBox &)> &step,
+void aboutWhileOpen(MainWindow &mainWindow, const std::function<void(AboutBox &)> &step,
                     const std::function<bool()> &until = {})
 {
     auto closeOpenBox = [] {
@@ -78,14 +78,14 @@ void aboutWhileOpen(MainWindow &form, const std::function<void(AboutBox &)> &ste
     guard.callOnTimeout(closeOpenBox);
     poll.start(10);
     guard.start(10000);
-    form.findChild<QAction *>("aboutAction")->trigger();
+    mainWindow.findChild<QAction *>("aboutAction")->trigger();
     QVERIFY2(stepped, "the About command returned without running a modal loop");
     QVERIFY2(guard.isActive(), "the About box had to be closed by the guard");
 }
 
-qsizetype capsCalls(const ScriptedJoysticks &service)
+qsizetype capsCalls(const ScriptedJoysticks &joysticks)
 {
-    return std::count(service.calls.begin(), service.calls.end(), "caps 0");
+    return std::count(joysticks.calls.begin(), joysticks.calls.end(), "caps 0");
 }
 
 } // namespace
@@ -290,9 +290,9 @@ private slots:
         QVERIFY(!icon.isNull());
         const QImage shown = QApplication::windowIcon().pixmap(QSize(32, 32)).toImage();
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), icon.convertToFormat(QImage::Format_ARGB32));
-        ScriptedJoysticks service;
-        MainWindow form(service);
-        QCOMPARE(form.windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+        ScriptedJoysticks joysticks;
+        MainWindow mainWindow(joysticks);
+        QCOMPARE(mainWindow.windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
                  icon.convertToFormat(QImage::Format_ARGB32));
     }
 
@@ -313,11 +313,11 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, inMemo);
         QFETCH(bool, closes);
-        ScriptedJoysticks service;
-        MainWindow form(service);
-        form.show();
+        ScriptedJoysticks joysticks;
+        MainWindow mainWindow(joysticks);
+        mainWindow.show();
         bool closed = false;
-        aboutWhileOpen(form, [&](AboutBox &box) {
+        aboutWhileOpen(mainWindow, [&](AboutBox &box) {
             QWidget *target = inMemo ? static_cast<QWidget *>(box.Memo1) : box.OKButton;
             target->setFocus();
             const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -325,20 +325,20 @@ private slots:
             closed = !box.isVisible();
         });
         QCOMPARE(closed, closes);
-        QCOMPARE(form.aboutBox()->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
+        QCOMPARE(mainWindow.aboutBox()->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
     }
 
     void aboutCommands()
     {
-        ScriptedJoysticks service;
-        MainWindow form(service);
-        form.show();
-        form.move(0, 0);
+        ScriptedJoysticks joysticks;
+        MainWindow mainWindow(joysticks);
+        mainWindow.show();
+        mainWindow.move(0, 0);
         QList<QPointer<AboutBox>> opened;
         for (int i = 0; i < 2; ++i) {
-            aboutWhileOpen(form, [&](AboutBox &box) {
+            aboutWhileOpen(mainWindow, [&](AboutBox &box) {
                 opened << &box;
-                QCOMPARE(box.parentWidget(), &form);
+                QCOMPARE(box.parentWidget(), &mainWindow);
                 // The main window takes no input while the box is open.
                 QCOMPARE(box.windowModality(), Qt::ApplicationModal);
                 // Centred on the screen, not over the main window.
@@ -352,8 +352,8 @@ private slots:
         QCOMPARE(opened.size(), 2);
         QVERIFY(opened[0] && opened[1]);
         QVERIFY(opened[0] != opened[1]);
-        QCOMPARE(form.aboutBox(), opened[1].data());
-        const auto boxes = form.findChildren<AboutBox *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(mainWindow.aboutBox(), opened[1].data());
+        const auto boxes = mainWindow.findChildren<AboutBox *>(Qt::FindDirectChildrenOnly);
         QCOMPARE(boxes.size(), 2);
         for (AboutBox *box : boxes) {
             QVERIFY(opened.contains(box));
@@ -363,17 +363,17 @@ private slots:
 
     void ticksRunWhileOpen()
     {
-        ScriptedJoysticks service;
-        MainWindow form(service);
-        form.show();
+        ScriptedJoysticks joysticks;
+        MainWindow mainWindow(joysticks);
+        mainWindow.show();
         qsizetype whenOpened = -1;
         // Between the step and the close only the box's own modal loop runs,
         // so Timer1 must tick in it.
         aboutWhileOpen(
-            form, [&](AboutBox &) { whenOpened = capsCalls(service); },
-            [&] { return capsCalls(service) >= whenOpened + 3; });
+            mainWindow, [&](AboutBox &) { whenOpened = capsCalls(joysticks); },
+            [&] { return capsCalls(joysticks) >= whenOpened + 3; });
         QVERIFY(whenOpened >= 0);
-        QVERIFY(capsCalls(service) >= whenOpened + 3);
+        QVERIFY(capsCalls(joysticks) >= whenOpened + 3);
     }
 
 private:

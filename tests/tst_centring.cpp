@@ -150,14 +150,14 @@ void TestCentring::opensCentredInPlace_data()
 void TestCentring::opensCentredInPlace()
 {
     QFETCH(bool, about);
-    ScriptedJoysticks service;
-    MainWindow form(service);
+    ScriptedJoysticks joysticks;
+    MainWindow mainWindow(joysticks);
     std::unique_ptr<AboutBox> box;
-    QWidget *window = &form;
+    QWidget *window = &mainWindow;
     if (about) {
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        box = std::make_unique<AboutBox>(&form);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        box = std::make_unique<AboutBox>(&mainWindow);
         window = box.get();
     }
 

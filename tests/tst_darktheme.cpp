@@ -71,10 +71,10 @@ void TestDarkTheme::promptDarkOnWhite()
 {
     DisplayFixture f;
     f.tick();
-    QVERIFY(f.form->trace().PromptShown);
+    QVERIFY(f.mainWindow->trace().PromptShown);
 
     // Written at (250, 20), scrolled 3 left once, the newest columns cleared.
-    Bitmap reference(f.form->chart().Width(), f.form->chart().Height());
+    Bitmap reference(f.mainWindow->chart().Width(), f.mainWindow->chart().Height());
     reference.canvas().Font.Color = lightPalette().color(QPalette::WindowText);
     reference.canvas().Font.Height = 25;
     reference.canvas().Font.Bold = true;
@@ -92,18 +92,18 @@ void TestDarkTheme::mainWindowFace()
 {
     DisplayFixture f;
     f.tick();
-    QCOMPARE(f.form->palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
-    QCOMPARE(Colours::buttonFace(*f.form->buttonsBox()), lightPalette().color(QPalette::Window));
+    QCOMPARE(f.mainWindow->palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
+    QCOMPARE(Colours::buttonFace(*f.mainWindow->buttonsBox()), lightPalette().color(QPalette::Window));
     // As painted: the window's face in the gap between the "Joystick ID" box
     // and the legend, and the status text in the box.
-    const QImage face = f.form->grab().toImage();
-    const QPoint free = f.form->centralWidget()->mapTo(f.form.get(), QPoint(406, 40));
+    const QImage face = f.mainWindow->grab().toImage();
+    const QPoint free = f.mainWindow->centralWidget()->mapTo(f.mainWindow.get(), QPoint(406, 40));
     QCOMPARE(pixelAt(face, free.x(), free.y()), rgbOf(lightPalette().color(QPalette::Window)));
-    const QImage status = f.form->statusLabel()->grab().toImage();
+    const QImage status = f.mainWindow->statusLabel()->grab().toImage();
     QCOMPARE(coloursIn(status).contains(rgbOf(lightPalette().color(QPalette::WindowText))), true);
     QCOMPARE(coloursIn(status).contains(rgbOf(LightText)), false);
     // The legend keeps its colours on the light face.
-    const QImage legend = f.form->findChild<QGroupBox *>("legendGroup")->grab().toImage();
+    const QImage legend = f.mainWindow->findChild<QGroupBox *>("legendGroup")->grab().toImage();
     QVERIFY(coloursIn(legend).contains(rgbOf(Colours::Blue)));
     QCOMPARE(coloursIn(legend).contains(rgbOf(DarkFace)), false);
 }
@@ -111,18 +111,18 @@ void TestDarkTheme::mainWindowFace()
 void TestDarkTheme::lampsFadeIntoTheLightFace()
 {
     DisplayFixture f;
-    f.service.pos.buttons = 0b1;
+    f.joysticks.pos.buttons = 0b1;
     f.tick();
-    f.service.posStatus = JoystickStatus::ReadFailed; // lamps take the face colour
+    f.joysticks.posStatus = JoystickStatus::ReadFailed; // lamps take the face colour
     f.tick();
     const QColor face = lightPalette().color(QPalette::Window);
-    for (int i = 1; i <= int(f.service.caps.buttonCount); ++i) {
-        const Lamp *lamp = f.form->lamps()[i];
+    for (int i = 1; i <= int(f.joysticks.caps.buttonCount); ++i) {
+        const Lamp *lamp = f.mainWindow->lamps()[i];
         QCOMPARE(lamp->penColor(), face);
         QCOMPARE(lamp->brushColor(), face);
     }
     // Painted: the middle and the outline.
-    const QImage image = f.form->lamps()[1]->grab().toImage();
+    const QImage image = f.mainWindow->lamps()[1]->grab().toImage();
     QCOMPARE(pixelAt(image, 10, 10), rgbOf(face));
     QCOMPARE(pixelAt(image, 0, 10), rgbOf(face));
 }
@@ -130,9 +130,9 @@ void TestDarkTheme::lampsFadeIntoTheLightFace()
 void TestDarkTheme::menusAndDeviceList()
 {
     DisplayFixture f;
-    for (const QMenu *menu : {f.form->findChild<QMenu *>("fileMenu"), f.form->findChild<QMenu *>("helpMenu")})
+    for (const QMenu *menu : {f.mainWindow->findChild<QMenu *>("fileMenu"), f.mainWindow->findChild<QMenu *>("helpMenu")})
         QCOMPARE(menu->palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
-    const QAbstractItemView *list = f.form->idCombo()->view();
+    const QAbstractItemView *list = f.mainWindow->idCombo()->view();
     QCOMPARE(list->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
     QCOMPARE(list->palette().color(QPalette::Text), lightPalette().color(QPalette::Text));
 }
@@ -154,8 +154,8 @@ void TestDarkTheme::aboutBox()
 void TestDarkTheme::otherWindowsFollowTheDesktop()
 {
     DisplayFixture f;
-    f.service.caps.xMin = 10;
-    f.service.caps.xMax = 5; // a failure: the error report opens
+    f.joysticks.caps.xMin = 10;
+    f.joysticks.caps.xMax = 5; // a failure: the error report opens
     f.tick();
     const QMessageBox *report = ErrorReport::openReport();
     QVERIFY(report);

@@ -1,4 +1,4 @@
-// The device details window over a scripted device tap: the menu command,
+// The device details window over a scripted device driver: the menu command,
 // one instance, following the main window's ID, every axis and button,
 // events reaching the figures, Reset, Copy, plain device strings, the
 // unreadable nodes, and reading only while shown.
@@ -37,17 +37,17 @@ class TestDetailsWindow : public QObject
 
 private:
     std::unique_ptr<ScriptedJoysticks> joysticks;
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> mainWindow;
 
     DetailsWindow *open()
     {
-        form->findChild<QAction *>("deviceDetailsAction")->trigger();
-        return form->detailsWindow();
+        mainWindow->findChild<QAction *>("deviceDetailsAction")->trigger();
+        return mainWindow->detailsWindow();
     }
     void chooseDevice(int index)
     {
-        form->idCombo()->setCurrentIndex(index);
-        emit form->idCombo()->activated(index);
+        mainWindow->idCombo()->setCurrentIndex(index);
+        emit mainWindow->idCombo()->activated(index);
     }
     static QString cell(DetailsWindow *w, int row, int column)
     {
@@ -60,41 +60,41 @@ private slots:
     {
         joysticks = std::make_unique<ScriptedJoysticks>();
         joysticks->plug(0, hotas());
-        form = std::make_unique<MainWindow>(*joysticks);
+        mainWindow = std::make_unique<MainWindow>(*joysticks);
     }
     void cleanup()
     {
-        form.reset();
+        mainWindow.reset();
         joysticks.reset();
     }
 
     void menuCommandOpensOneWindow()
     {
-        const QList<QAction *> file = form->findChild<QMenu *>("fileMenu")->actions();
+        const QList<QAction *> file = mainWindow->findChild<QMenu *>("fileMenu")->actions();
         QCOMPARE(file.size(), 2);
-        QCOMPARE(file[0], form->findChild<QAction *>("deviceDetailsAction"));
-        QCOMPARE(file[1], form->findChild<QAction *>("quitAction"));
-        QCOMPARE(form->findChild<QAction *>("deviceDetailsAction")->text(), QStringLiteral("Device Details..."));
-        QCOMPARE(form->findChild<QAction *>("deviceDetailsAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
-        QVERIFY(!form->detailsWindow());
+        QCOMPARE(file[0], mainWindow->findChild<QAction *>("deviceDetailsAction"));
+        QCOMPARE(file[1], mainWindow->findChild<QAction *>("quitAction"));
+        QCOMPARE(mainWindow->findChild<QAction *>("deviceDetailsAction")->text(), QStringLiteral("Device Details..."));
+        QCOMPARE(mainWindow->findChild<QAction *>("deviceDetailsAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+        QVERIFY(!mainWindow->detailsWindow());
 
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
-        DetailsWindow *w = form->detailsWindow();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
+        QTest::keyClick(mainWindow.get(), Qt::Key_D, Qt::ControlModifier);
+        DetailsWindow *w = mainWindow->detailsWindow();
         QVERIFY(w);
         QTRY_VERIFY(w->isVisible());
         QVERIFY(w->isWindow());
         QCOMPARE(w->windowModality(), Qt::NonModal);
         QCOMPARE(w->windowTitle(), QStringLiteral("Device Details"));
-        QVERIFY(form->isEnabled());
+        QVERIFY(mainWindow->isEnabled());
 
         // Again: the same window, raised, not a second one.
         w->close();
         QCOMPARE(open(), w);
         QVERIFY(w->isVisible());
         QCOMPARE(open(), w);
-        QCOMPARE(form->findChildren<DetailsWindow *>().size(), 1);
+        QCOMPARE(mainWindow->findChildren<DetailsWindow *>().size(), 1);
     }
 
     void followsTheSelectedId()

@@ -65,7 +65,7 @@ private:
     JoystickStatus pos(JoystickPosition *info);
 
     UMockdevTestbed *m_testbed = nullptr;
-    std::unique_ptr<EvdevJoysticks> m_service;
+    std::unique_ptr<EvdevJoysticks> m_joysticks;
     std::unique_ptr<MainWindow> m_form;
 };
 
@@ -86,7 +86,7 @@ void TestFaults::init()
 void TestFaults::cleanup()
 {
     m_form.reset();
-    m_service.reset();
+    m_joysticks.reset();
     g_object_unref(m_testbed);
     m_testbed = nullptr;
 }
@@ -109,7 +109,7 @@ QString TestFaults::tick()
 JoystickStatus TestFaults::pos(JoystickPosition *info)
 {
     *info = JoystickPosition{};
-    return m_service->position(0, info);
+    return m_joysticks->position(0, info);
 }
 
 void TestFaults::replugCycles()
@@ -132,11 +132,11 @@ void TestFaults::replugCycles()
 
     auto stick = plug("flightstick", 3);
     auto pad = plug("gamepad", 4);
-    m_service = std::make_unique<EvdevJoysticks>();
-    m_form = std::make_unique<MainWindow>(*m_service);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    m_form = std::make_unique<MainWindow>(*m_joysticks);
     m_form->tickTimer().stop(); // every tick is ours
     QCOMPARE(tick(), stickOk);
-    QCOMPARE(m_service->devnode(1), "/dev/input/event4");
+    QCOMPARE(m_joysticks->devnode(1), "/dev/input/event4");
 
     int fdsBefore = 0;
     long rssBefore = 0;
@@ -172,11 +172,11 @@ void TestFaults::replugCycles()
         QTRY_VERIFY_WITH_TIMEOUT(pos(&info) == JoystickStatus::Ok && info.buttons == 1u << button, 5000);
         if (pad) {
             const std::string padNode = pad->devnode();
-            QTRY_COMPARE_WITH_TIMEOUT(m_service->devnode(1), padNode, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_joysticks->devnode(1), padNode, 5000);
         }
     }
     // Settle the last news, then compare: nothing left open, no growth.
-    QTRY_VERIFY(m_service->devnode(1) == (pad ? pad->devnode() : std::string()));
+    QTRY_VERIFY(m_joysticks->devnode(1) == (pad ? pad->devnode() : std::string()));
     const int fdsAfter = openFds(UmockdevFds::LeftOut);
     const long rssAfter = rssKb();
     const long growth = rssAfter - rssBefore;
@@ -199,9 +199,9 @@ void TestFaults::lostReports()
 {
     QFETCH(bool, overflow);
     auto stick = plug("flightstick", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     JoystickCapabilities caps{};
-    QCOMPARE(m_service->capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(m_joysticks->capabilities(0, &caps), JoystickStatus::Ok);
     stick->send(report({{EV_ABS, ABS_X, 0}}));
     JoystickPosition info{};
     QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.x == caps.xMin);
@@ -231,8 +231,8 @@ void TestFaults::lostReports()
 void TestFaults::failingRead()
 {
     auto stick = plug("flightstick", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
-    m_form = std::make_unique<MainWindow>(*m_service);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    m_form = std::make_unique<MainWindow>(*m_joysticks);
     m_form->tickTimer().stop();
     const QString ok = QStringLiteral("Status : OK, Name : [Logitech Logitech Extreme 3D]");
     QCOMPARE(tick(), ok);

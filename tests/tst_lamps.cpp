@@ -51,14 +51,14 @@ void TestLamps::created()
 {
     DisplayFixture f;
     for (int i = 1; i <= ButtonLamps::Count; ++i) {
-        const Lamp *lamp = f.form->lamps()[i];
-        QCOMPARE(lamp->parentWidget(), f.form->buttonsBox());
+        const Lamp *lamp = f.mainWindow->lamps()[i];
+        QCOMPARE(lamp->parentWidget(), f.mainWindow->buttonsBox());
         QCOMPARE(lamp->geometry(), QRect(24 * (i - 1) + 10, 20, 20, 20));
         QCOMPARE(lamp->toolTip(), QStringLiteral("Button %1").arg(i));
         QCOMPARE(lamp->penColor(), Colours::buttonFace(*lamp));
     }
-    QCOMPARE(f.form->lamps()[7]->toolTip(), QStringLiteral("Button 7"));
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("FFFFFFFFFFFFFFFF"));
+    QCOMPARE(f.mainWindow->lamps()[7]->toolTip(), QStringLiteral("Button 7"));
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("FFFFFFFFFFFFFFFF"));
 }
 
 void TestLamps::showButtons_data()
@@ -80,71 +80,71 @@ void TestLamps::showButtons()
     QFETCH(uint, buttons);
     QFETCH(QString, states);
     DisplayFixture f;
-    f.service.caps.buttonCount = numButtons;
-    f.service.pos.buttons = buttons;
+    f.joysticks.caps.buttonCount = numButtons;
+    f.joysticks.pos.buttons = buttons;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), states);
+    QCOMPARE(lampStates(f.mainWindow->lamps()), states);
 }
 
 void TestLamps::pressAndRelease()
 {
     DisplayFixture f;
-    f.service.caps.buttonCount = 4;
+    f.joysticks.caps.buttonCount = 4;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGG------------"));
-    f.service.pos.buttons = 1u << 2;
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GGGG------------"));
+    f.joysticks.pos.buttons = 1u << 2;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGLG------------"));
-    f.service.pos.buttons = 0;
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GGLG------------"));
+    f.joysticks.pos.buttons = 0;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGG------------"));
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GGGG------------"));
 }
 
 void TestLamps::failedPositionFadesLamps()
 {
     DisplayFixture f;
-    f.service.caps.buttonCount = 3;
-    f.service.pos.buttons = 0b010;
+    f.joysticks.caps.buttonCount = 3;
+    f.joysticks.pos.buttons = 0b010;
     f.tick();
-    f.service.posStatus = JoystickStatus::ReadFailed;
+    f.joysticks.posStatus = JoystickStatus::ReadFailed;
     f.tick();
     // Still shown, but in the box's colour, hints kept.
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("FFF-------------"));
-    QCOMPARE(f.form->lamps()[2]->toolTip(), QStringLiteral("Button 2"));
-    f.service.posStatus = JoystickStatus::Ok;
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("FFF-------------"));
+    QCOMPARE(f.mainWindow->lamps()[2]->toolTip(), QStringLiteral("Button 2"));
+    f.joysticks.posStatus = JoystickStatus::Ok;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GLG-------------"));
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GLG-------------"));
 }
 
 void TestLamps::hiddenOnCapabilitiesFailureAndSelection()
 {
     DisplayFixture f;
-    f.service.caps.buttonCount = 16;
+    f.joysticks.caps.buttonCount = 16;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
-    f.service.capsStatus = JoystickStatus::Unplugged;
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    f.joysticks.capsStatus = JoystickStatus::Unplugged;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("----------------"));
-    f.service.capsStatus = JoystickStatus::Ok;
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("----------------"));
+    f.joysticks.capsStatus = JoystickStatus::Ok;
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
 
-    f.form->idCombo()->setCurrentIndex(2);
-    emit f.form->idCombo()->activated(2);
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("----------------"));
+    f.mainWindow->idCombo()->setCurrentIndex(2);
+    emit f.mainWindow->idCombo()->activated(2);
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("----------------"));
     f.tick();
-    QCOMPARE(lampStates(f.form->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
+    QCOMPARE(lampStates(f.mainWindow->lamps()), QStringLiteral("GGGGGGGGGGGGGGGG"));
 }
 
 void TestLamps::paintsCircle()
 {
     DisplayFixture f;
-    f.service.caps.buttonCount = 2;
-    f.service.pos.buttons = 0b01;
+    f.joysticks.caps.buttonCount = 2;
+    f.joysticks.pos.buttons = 0b01;
     f.tick();
-    const QRgb face = rgbOf(Colours::buttonFace(*f.form));
+    const QRgb face = rgbOf(Colours::buttonFace(*f.mainWindow));
     for (const auto &[index, fill] : {std::pair{1, rgbOf(Lime)}, std::pair{2, rgbOf(Green)}}) {
-        const QImage image = f.form->lamps()[index]->grab().toImage();
+        const QImage image = f.mainWindow->lamps()[index]->grab().toImage();
         QCOMPARE(image.size(), QSize(20, 20));
         QCOMPARE(pixelAt(image, 10, 10), fill);
         // The 1-pixel outline at the four extremes of the circle.
@@ -160,10 +160,10 @@ void TestLamps::paintsCircle()
 void TestLamps::cornersShowTheBoxBehind()
 {
     DisplayFixture f;
-    f.service.caps.buttonCount = 2;
-    f.service.pos.buttons = 0b01;
+    f.joysticks.caps.buttonCount = 2;
+    f.joysticks.pos.buttons = 0b01;
     f.tick();
-    QWidget *box = f.form->buttonsBox();
+    QWidget *box = f.mainWindow->buttonsBox();
     // The box as it paints itself, lamps left out.
     QImage alone(box->size(), QImage::Format_ARGB32_Premultiplied);
     alone.fill(Qt::transparent);
@@ -171,8 +171,8 @@ void TestLamps::cornersShowTheBoxBehind()
     for (int i = 1; i <= 2; ++i) {
         // Each lamp paints its whole box itself: the circle, and outside it
         // what the group box shows there.
-        const QImage lamp = f.form->lamps()[i]->grab().toImage();
-        const QPoint at = f.form->lamps()[i]->pos();
+        const QImage lamp = f.mainWindow->lamps()[i]->grab().toImage();
+        const QPoint at = f.mainWindow->lamps()[i]->pos();
         for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
             QCOMPARE(lamp.pixel(corner), alone.pixel(at + corner));
         QCOMPARE(pixelAt(lamp, 10, 10), rgbOf(i == 1 ? Lime : Green));

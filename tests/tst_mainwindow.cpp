@@ -48,14 +48,14 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    ScriptedJoysticks service;
-    std::unique_ptr<MainWindow> form;
+    ScriptedJoysticks joysticks;
+    std::unique_ptr<MainWindow> mainWindow;
 
-    void tick() { form->tick(); }
+    void tick() { mainWindow->tick(); }
     void chooseDevice(int index)
     {
-        form->idCombo()->setCurrentIndex(index);
-        emit form->idCombo()->activated(index); // as a user's choice does
+        mainWindow->idCombo()->setCurrentIndex(index);
+        emit mainWindow->idCombo()->activated(index); // as a user's choice does
     }
     static void closeReport()
     {
@@ -65,13 +65,13 @@ private:
 private slots:
     void init()
     {
-        service = ScriptedJoysticks();
-        form = std::make_unique<MainWindow>(service);
+        joysticks = ScriptedJoysticks();
+        mainWindow = std::make_unique<MainWindow>(joysticks);
     }
     void cleanup()
     {
         closeReport();
-        form.reset();
+        mainWindow.reset();
     }
 
     void layout_data()
@@ -104,7 +104,7 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
 
-        auto *widget = form->findChild<QWidget *>(name);
+        auto *widget = mainWindow->findChild<QWidget *>(name);
         QVERIFY(widget);
         QCOMPARE(widget->parentWidget()->objectName(), parent);
         if (auto *label = qobject_cast<QLabel *>(widget)) {
@@ -137,44 +137,44 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QColor, colour);
-        auto *label = form->findChild<QLabel *>(name);
+        auto *label = mainWindow->findChild<QLabel *>(name);
         label->ensurePolished();
         QCOMPARE(label->palette().color(QPalette::WindowText), colour);
     }
 
     void windowFrame()
     {
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(form->windowTitle(), QStringLiteral("Quivermark"));
-        QCOMPARE(form->centralWidget()->size(), QSize(616, 388));
-        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-        const QSize before = form->size();
-        QCOMPARE(form->minimumSize(), before);
-        QCOMPARE(form->maximumSize(), before);
-        form->resize(before + QSize(50, 50));
-        QCOMPARE(form->size(), before);
-        QVERIFY(!form->windowIcon().isNull());
-        const QPoint offCentre = form->geometry().center() - form->screen()->availableGeometry().center();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("Quivermark"));
+        QCOMPARE(mainWindow->centralWidget()->size(), QSize(616, 388));
+        QVERIFY(!(mainWindow->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(mainWindow->windowFlags() & Qt::WindowMinimizeButtonHint);
+        const QSize before = mainWindow->size();
+        QCOMPARE(mainWindow->minimumSize(), before);
+        QCOMPARE(mainWindow->maximumSize(), before);
+        mainWindow->resize(before + QSize(50, 50));
+        QCOMPARE(mainWindow->size(), before);
+        QVERIFY(!mainWindow->windowIcon().isNull());
+        const QPoint offCentre = mainWindow->geometry().center() - mainWindow->screen()->availableGeometry().center();
         QVERIFY2(offCentre.manhattanLength() <= 1, "the window is centred on the screen");
     }
 
     void windowFontMeasuresSixteen()
     {
-        form->statusLabel()->ensurePolished();
-        QCOMPARE(form->statusLabel()->fontMetrics().height(), 16);
-        form->idCombo()->ensurePolished();
-        QCOMPARE(form->idCombo()->fontMetrics().height(), 16);
+        mainWindow->statusLabel()->ensurePolished();
+        QCOMPARE(mainWindow->statusLabel()->fontMetrics().height(), 16);
+        mainWindow->idCombo()->ensurePolished();
+        QCOMPARE(mainWindow->idCombo()->fontMetrics().height(), 16);
     }
 
     void onlyTheDeviceListTakesFocus()
     {
-        const auto widgets = form->findChildren<QWidget *>();
+        const auto widgets = mainWindow->findChildren<QWidget *>();
         for (QWidget *w : widgets) {
-            if (w->window() != form.get() || w == form->findChild<QMenuBar *>("mainMenu"))
+            if (w->window() != mainWindow.get() || w == mainWindow->findChild<QMenuBar *>("mainMenu"))
                 continue;
-            if (w == form->idCombo())
+            if (w == mainWindow->idCombo())
                 QVERIFY(w->focusPolicy() & Qt::TabFocus);
             else
                 QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
@@ -196,22 +196,22 @@ private slots:
         QFETCH(quint32, idCount);
         QFETCH(int, count);
         QFETCH(QString, last);
-        service.count = idCount;
-        form = std::make_unique<MainWindow>(service);
+        joysticks.count = idCount;
+        mainWindow = std::make_unique<MainWindow>(joysticks);
 
-        QCOMPARE(form->idCombo()->count(), count + 1);
-        QCOMPARE(form->idCombo()->itemText(0), QStringLiteral("0"));
-        QCOMPARE(form->idCombo()->itemText(count), last);
-        QCOMPARE(form->idCombo()->currentIndex(), 0);
-        QVERIFY(!form->idCombo()->isEditable());
-        QCOMPARE(form->idCombo()->view()->sizeHintForRow(0), 16);
+        QCOMPARE(mainWindow->idCombo()->count(), count + 1);
+        QCOMPARE(mainWindow->idCombo()->itemText(0), QStringLiteral("0"));
+        QCOMPARE(mainWindow->idCombo()->itemText(count), last);
+        QCOMPARE(mainWindow->idCombo()->currentIndex(), 0);
+        QVERIFY(!mainWindow->idCombo()->isEditable());
+        QCOMPARE(mainWindow->idCombo()->view()->sizeHintForRow(0), 16);
     }
 
     void timerRunsEvery40msAfterCreation()
     {
-        QVERIFY(form->tickTimer().isActive());
-        QCOMPARE(form->tickTimer().interval(), 40);
-        QCOMPARE(form->tickTimer().timerType(), Qt::PreciseTimer);
+        QVERIFY(mainWindow->tickTimer().isActive());
+        QCOMPARE(mainWindow->tickTimer().interval(), 40);
+        QCOMPARE(mainWindow->tickTimer().timerType(), Qt::PreciseTimer);
     }
 
     void statusLine_data()
@@ -239,24 +239,24 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(QString, status);
 
-        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : Unknown"));
-        QVERIFY(form->statusLabel()->toolTip().isEmpty());
+        QCOMPARE(mainWindow->statusLabel()->text(), QStringLiteral("Status : Unknown"));
+        QVERIFY(mainWindow->statusLabel()->toolTip().isEmpty());
 
-        service.capsStatus = static_cast<JoystickStatus>(capsStatus);
-        service.posStatus = static_cast<JoystickStatus>(posStatus);
-        service.setName(name.constData());
+        joysticks.capsStatus = static_cast<JoystickStatus>(capsStatus);
+        joysticks.posStatus = static_cast<JoystickStatus>(posStatus);
+        joysticks.setName(name.constData());
         tick();
-        QCOMPARE(form->statusLabel()->text(), status);
-        QCOMPARE(form->statusLabel()->toolTip(), status);
+        QCOMPARE(mainWindow->statusLabel()->text(), status);
+        QCOMPARE(mainWindow->statusLabel()->toolTip(), status);
         // The label sizes itself to its caption.
-        QCOMPARE(form->statusLabel()->width(), form->statusLabel()->sizeHint().width());
+        QCOMPARE(mainWindow->statusLabel()->width(), mainWindow->statusLabel()->sizeHint().width());
     }
 
     void nameIsCutAtTheFirstNul()
     {
-        std::memcpy(service.caps.name, "Stick\0garbage after the NUL!!!!", 32);
+        std::memcpy(joysticks.caps.name, "Stick\0garbage after the NUL!!!!", 32);
         tick();
-        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Stick]"));
+        QCOMPARE(mainWindow->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Stick]"));
     }
 
     void namesArePlainText_data()
@@ -284,16 +284,16 @@ private slots:
         QFETCH(QString, shown);
         const QString status = "Status : OK, Name : [" + shown + "]";
 
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        service.setName(name.constData());
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        joysticks.setName(name.constData());
         tick();
-        QLabel *label = form->statusLabel();
+        QLabel *label = mainWindow->statusLabel();
         QCOMPARE(label->text(), status);
         QCOMPARE(label->toolTip(), status);
 
         // The caption looks as a plain-text label with that text looks.
-        QLabel plain(form->findChild<QGroupBox *>("idGroup"));
+        QLabel plain(mainWindow->findChild<QGroupBox *>("idGroup"));
         plain.setTextFormat(Qt::PlainText);
         plain.setText(status);
         plain.setAlignment(label->alignment());
@@ -334,13 +334,13 @@ private slots:
     void nameIsNeverMarkup()
     {
         QFETCH(QByteArray, name);
-        service.setName("");
+        joysticks.setName("");
         tick();
-        const int emptyWidth = form->statusLabel()->sizeHint().width();
-        service.setName(name.constData());
+        const int emptyWidth = mainWindow->statusLabel()->sizeHint().width();
+        joysticks.setName(name.constData());
         tick();
-        const int grown = form->statusLabel()->sizeHint().width() - emptyWidth;
-        const int wide = form->statusLabel()->fontMetrics().horizontalAdvance(QString::fromLatin1(name));
+        const int grown = mainWindow->statusLabel()->sizeHint().width() - emptyWidth;
+        const int wide = mainWindow->statusLabel()->fontMetrics().horizontalAdvance(QString::fromLatin1(name));
         QVERIFY2(std::abs(grown - wide) <= 2, qPrintable(QStringLiteral("grew %1 for a name %2 wide").arg(grown).arg(wide)));
     }
 
@@ -355,36 +355,36 @@ private slots:
     {
         QFETCH(quint32, capsStatus);
         QFETCH(Calls, calls);
-        service.capsStatus = static_cast<JoystickStatus>(capsStatus);
+        joysticks.capsStatus = static_cast<JoystickStatus>(capsStatus);
         chooseDevice(3);
-        service.calls.clear();
+        joysticks.calls.clear();
         tick();
-        QCOMPARE(service.calls, calls);
+        QCOMPARE(joysticks.calls, calls);
     }
 
     void selectionChangeResetsTraceAndHidesLamps()
     {
-        service.caps.buttonCount = 4;
-        service.pos.x = 100;
+        joysticks.caps.buttonCount = 4;
+        joysticks.pos.x = 100;
         tick();
-        QCOMPARE(form->trace().LastX, 100);
-        QVERIFY(form->trace().PromptShown);
-        QVERIFY(!form->lamps()[1]->isHidden());
+        QCOMPARE(mainWindow->trace().LastX, 100);
+        QVERIFY(mainWindow->trace().PromptShown);
+        QVERIFY(!mainWindow->lamps()[1]->isHidden());
 
         chooseDevice(2);
         for (int i = 1; i <= 16; ++i)
-            QVERIFY(form->lamps()[i]->isHidden());
-        QCOMPARE(form->trace().LastX, TraceMemory::Unset);
-        QCOMPARE(form->trace().LastY, TraceMemory::Unset);
-        QCOMPARE(form->trace().LastZ, TraceMemory::Unset);
-        QCOMPARE(form->trace().LastR, TraceMemory::Unset);
-        QVERIFY(!form->trace().PromptShown);
+            QVERIFY(mainWindow->lamps()[i]->isHidden());
+        QCOMPARE(mainWindow->trace().LastX, TraceMemory::Unset);
+        QCOMPARE(mainWindow->trace().LastY, TraceMemory::Unset);
+        QCOMPARE(mainWindow->trace().LastZ, TraceMemory::Unset);
+        QCOMPARE(mainWindow->trace().LastR, TraceMemory::Unset);
+        QVERIFY(!mainWindow->trace().PromptShown);
         // The status keeps its text until the next tick.
-        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
-        service.capsStatus = JoystickStatus::Unplugged;
+        QCOMPARE(mainWindow->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
+        joysticks.capsStatus = JoystickStatus::Unplugged;
         tick();
-        QCOMPARE(form->statusLabel()->text(), QStringLiteral("Status : BAD"));
-        QCOMPARE(service.calls.back(), std::string("caps 2"));
+        QCOMPARE(mainWindow->statusLabel()->text(), QStringLiteral("Status : BAD"));
+        QCOMPARE(joysticks.calls.back(), std::string("caps 2"));
     }
 
     void failureShowsOneReportAndTicksGoOn()
@@ -392,9 +392,9 @@ private slots:
         // Ticks come from the test alone: closing the report runs the event
         // loop, where a timer tick of the still broken range would open the
         // next report before the test looks.
-        form->tickTimer().stop();
-        service.caps.xMin = 10;
-        service.caps.xMax = 5; // max below min
+        mainWindow->tickTimer().stop();
+        joysticks.caps.xMin = 10;
+        joysticks.caps.xMax = 5; // max below min
         tick();
         QMessageBox *report = ErrorReport::openReport();
         QVERIFY(report);
@@ -406,11 +406,11 @@ private slots:
         QVERIFY(report->isVisible());
 
         // Later failures while it is open are not reported again.
-        service.caps.xMax = service.caps.xMin = 0;
-        service.calls.clear();
+        joysticks.caps.xMax = joysticks.caps.xMin = 0;
+        joysticks.calls.clear();
         tick();
         tick();
-        QCOMPARE(service.calls.size(), size_t(4)); // the ticks still ran
+        QCOMPARE(joysticks.calls.size(), size_t(4)); // the ticks still ran
         QCOMPARE(ErrorReport::openReport(), report);
         QCOMPARE(report->text(), QStringLiteral("Integer overflow."));
         int reports = 0;
@@ -421,22 +421,22 @@ private slots:
         // Closing it: the next tick runs normally.
         QTest::mouseClick(report->buttons().first(), Qt::LeftButton);
         QTRY_VERIFY(!ErrorReport::openReport());
-        service.caps.xMax = 65535;
+        joysticks.caps.xMax = 65535;
         tick();
         QVERIFY(!ErrorReport::openReport());
-        QCOMPARE(form->trace().LastX, qint32(service.pos.x));
+        QCOMPARE(mainWindow->trace().LastX, qint32(joysticks.pos.x));
     }
 
     void failureEndsTheTickWhereItIsMet()
     {
-        service.pos.x = 0x80000000u; // too large for the trace memory
-        service.pos.y = 500;
-        service.caps.xMax = 0xFFFFFFFFu;
+        joysticks.pos.x = 0x80000000u; // too large for the trace memory
+        joysticks.pos.y = 500;
+        joysticks.caps.xMax = 0xFFFFFFFFu;
         tick();
         QVERIFY(ErrorReport::openReport());
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
-        QCOMPARE(form->trace().LastX, TraceMemory::Unset);
-        QCOMPARE(form->trace().LastY, TraceMemory::Unset); // never reached
+        QCOMPARE(mainWindow->trace().LastX, TraceMemory::Unset);
+        QCOMPARE(mainWindow->trace().LastY, TraceMemory::Unset); // never reached
     }
 
     void aTickRepaintsWhatChangedOnly_data()
@@ -455,12 +455,12 @@ private slots:
         QFETCH(uint, pov);
         QFETCH(quint32, buttons);
         QFETCH(QStringList, painted);
-        form->tickTimer().stop(); // ticked by hand only
-        service.caps.buttonCount = 4;
-        service.pos.pov = 9000;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        PaintCounter counter(form.get());
+        mainWindow->tickTimer().stop(); // ticked by hand only
+        joysticks.caps.buttonCount = 4;
+        joysticks.pos.pov = 9000;
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        PaintCounter counter(mainWindow.get());
         // The first tick sets the status text and shows the lamps; the
         // second leaves nothing of it pending.
         for (int i = 0; i < 2; ++i) {
@@ -470,9 +470,9 @@ private slots:
         }
 
         counter.painted.clear();
-        service.pos.pov = pov;
-        service.pos.buttons = buttons;
-        service.pos.x = 40000;
+        joysticks.pos.pov = pov;
+        joysticks.pos.buttons = buttons;
+        joysticks.pos.x = 40000;
         tick();
         QTRY_VERIFY(counter.painted.value("chartView") > 0);
         // Everything a tick changes is painted in one pass.
@@ -483,19 +483,19 @@ private slots:
 
     void ctrlQClosesTheWindow()
     {
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
-        QTRY_VERIFY(!form->isVisible());
-        QCOMPARE(form->findChild<QAction *>("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow.get()));
+        QTest::keyClick(mainWindow.get(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!mainWindow->isVisible());
+        QCOMPARE(mainWindow->findChild<QAction *>("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
     void hintHidesAfterTwoAndAHalfSeconds()
     {
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
         tick();
-        QLabel *label = form->statusLabel();
+        QLabel *label = mainWindow->statusLabel();
         const QPoint at = label->rect().center();
         QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
         QElapsedTimer shown;
@@ -513,10 +513,10 @@ private slots:
     void hints()
     {
         QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-        QCOMPARE(form->lamps()[7]->toolTip(), QStringLiteral("Button 7"));
+        QCOMPARE(mainWindow->lamps()[7]->toolTip(), QStringLiteral("Button 7"));
         // Nothing else of the window carries a hint.
-        for (QWidget *w : form->findChildren<QWidget *>()) {
-            if (w != form->statusLabel() && !qobject_cast<Lamp *>(w))
+        for (QWidget *w : mainWindow->findChildren<QWidget *>()) {
+            if (w != mainWindow->statusLabel() && !qobject_cast<Lamp *>(w))
                 QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
         }
     }

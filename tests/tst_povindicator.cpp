@@ -20,7 +20,7 @@ const char *const Disc[10] = {"...####...", ".########.", ".########.", "#######
 
 QImage povPicture(DisplayFixture &f)
 {
-    return f.form->povView()->picture().image().copy();
+    return f.mainWindow->povView()->picture().image().copy();
 }
 
 // Whether the whole disc of the box at (left, top) is black.
@@ -94,7 +94,7 @@ void TestPovIndicator::needle()
     QFETCH(uint, pov);
     QFETCH(QPoint, tip);
     DisplayFixture f;
-    f.service.pos.pov = pov;
+    f.joysticks.pos.pov = pov;
     f.tick();
     const QImage image = povPicture(f);
     QCOMPARE(image.size(), QSize(105, 95));
@@ -130,7 +130,7 @@ void TestPovIndicator::needleUp()
 {
     // From (52, 47) to (52, 18), 3 pixels wide: columns 51 to 53.
     DisplayFixture f;
-    f.service.pos.pov = 0;
+    f.joysticks.pos.pov = 0;
     f.tick();
     const QImage image = povPicture(f);
     for (int y = 23; y < 42; ++y) {
@@ -144,9 +144,9 @@ void TestPovIndicator::needleUp()
 void TestPovIndicator::centred()
 {
     DisplayFixture f;
-    f.service.pos.pov = 0;
+    f.joysticks.pos.pov = 0;
     f.tick();
-    f.service.pos.pov = 65535;
+    f.joysticks.pos.pov = 65535;
     f.tick();
     const QImage image = povPicture(f);
     QVERIFY(discAt(image, 48, 42));
@@ -157,23 +157,23 @@ void TestPovIndicator::centred()
 void TestPovIndicator::keptOnFailingTicks()
 {
     DisplayFixture f;
-    f.service.capsStatus = JoystickStatus::Unplugged;
+    f.joysticks.capsStatus = JoystickStatus::Unplugged;
     f.tick();
-    QVERIFY(!f.form->povView()->hasPicture()); // empty until a good tick
+    QVERIFY(!f.mainWindow->povView()->hasPicture()); // empty until a good tick
 
-    f.service.capsStatus = JoystickStatus::Ok;
-    f.service.pos.pov = 9000;
+    f.joysticks.capsStatus = JoystickStatus::Ok;
+    f.joysticks.pos.pov = 9000;
     f.tick();
     const QImage right = povPicture(f);
-    f.service.pos.pov = 27000;
-    f.service.capsStatus = JoystickStatus::Unplugged;
+    f.joysticks.pos.pov = 27000;
+    f.joysticks.capsStatus = JoystickStatus::Unplugged;
     f.tick();
     QCOMPARE(povPicture(f), right);
-    f.service.capsStatus = JoystickStatus::Ok;
-    f.service.posStatus = JoystickStatus::ReadFailed;
+    f.joysticks.capsStatus = JoystickStatus::Ok;
+    f.joysticks.posStatus = JoystickStatus::ReadFailed;
     f.tick();
     QCOMPARE(povPicture(f), right);
-    f.service.posStatus = JoystickStatus::Ok;
+    f.joysticks.posStatus = JoystickStatus::Ok;
     f.tick();
     QVERIFY(povPicture(f) != right);
     QVERIFY(discAt(povPicture(f), 22 - 5, 47 - 5));
@@ -197,20 +197,20 @@ void TestPovIndicator::redrawnOnlyWhenMoved()
     QFETCH(uint, second);
     QFETCH(bool, redrawn);
     DisplayFixture f;
-    f.service.pos.pov = first;
+    f.joysticks.pos.pov = first;
     f.tick();
     int drawn = 0;
-    const auto repaint = f.form->povView()->canvas().OnChange;
-    f.form->povView()->canvas().OnChange = [&] {
+    const auto repaint = f.mainWindow->povView()->canvas().OnChange;
+    f.mainWindow->povView()->canvas().OnChange = [&] {
         ++drawn;
         repaint();
     };
-    f.service.pos.pov = second;
+    f.joysticks.pos.pov = second;
     f.tick();
     QCOMPARE(drawn > 0, redrawn);
     // Either way the picture is the one a fresh window draws.
     DisplayFixture fresh;
-    fresh.service.pos.pov = second;
+    fresh.joysticks.pos.pov = second;
     fresh.tick();
     QCOMPARE(povPicture(f), povPicture(fresh));
 }

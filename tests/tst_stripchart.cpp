@@ -27,13 +27,13 @@ const QRgb Blue = qRgb(0, 0, 255) & 0xffffff;
 const QRgb Maroon = qRgb(128, 0, 0) & 0xffffff;
 const QRgb Olive = qRgb(128, 128, 0) & 0xffffff;
 
-void setReadings(ScriptedJoysticks &service, std::uint32_t x, std::uint32_t y, std::uint32_t z,
+void setReadings(ScriptedJoysticks &joysticks, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                  std::uint32_t r)
 {
-    service.pos.x = x;
-    service.pos.y = y;
-    service.pos.z = z;
-    service.pos.r = r;
+    joysticks.pos.x = x;
+    joysticks.pos.y = y;
+    joysticks.pos.z = z;
+    joysticks.pos.r = r;
 }
 
 // Device axes held at fixed values.
@@ -163,9 +163,9 @@ void TestStripChart::newestStrip()
 {
     DisplayFixture f;
     // Rows 60, 179, 30 and 200, then 60, 189, 25 and 201.
-    setReadings(f.service, 16384, 49151, 8192, 54841);
+    setReadings(f.joysticks, 16384, 49151, 8192, 54841);
     f.tick();
-    setReadings(f.service, 16384, 51824, 6855, 55115);
+    setReadings(f.joysticks, 16384, 51824, 6855, 55115);
     f.tick();
 
     struct Run {
@@ -190,10 +190,10 @@ void TestStripChart::newestStrip()
     const QImage chart = f.chart();
     QCOMPARE(chart.size(), QSize(W, H));
     QCOMPARE(chart.copy(W - 3, 0, 3, H).convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(f.form->trace().LastX, 16384);
-    QCOMPARE(f.form->trace().LastY, 51824);
-    QCOMPARE(f.form->trace().LastZ, 6855);
-    QCOMPARE(f.form->trace().LastR, 55115);
+    QCOMPARE(f.mainWindow->trace().LastX, 16384);
+    QCOMPARE(f.mainWindow->trace().LastY, 51824);
+    QCOMPARE(f.mainWindow->trace().LastZ, 6855);
+    QCOMPARE(f.mainWindow->trace().LastR, 55115);
     // Presented whole.
     QCOMPARE(f.screen(), chart);
 }
@@ -202,14 +202,14 @@ void TestStripChart::scrollMovesWholeHeight()
 {
     DisplayFixture f;
     // X rests on row 238, the bottom row.
-    setReadings(f.service, 65397, 20000, 40000, 50000);
+    setReadings(f.joysticks, 65397, 20000, 40000, 50000);
     f.tick();
     f.tick();
     const QImage before = f.chart();
     QCOMPARE(pixelAt(before, W - 3, H - 1), Green);
     QCOMPARE(pixelAt(before, W - 6, H - 1), Green);
 
-    setReadings(f.service, 30000, 10000, 45000, 5000);
+    setReadings(f.joysticks, 30000, 10000, 45000, 5000);
     f.tick();
     const QImage after = f.chart();
     for (int y = 0; y < H; ++y) {
@@ -237,8 +237,8 @@ void TestStripChart::fullDeflectionShows()
 {
     QFETCH(uint, reading);
     DisplayFixture f;
-    f.service.caps.axisCount = 4;
-    setReadings(f.service, reading, 0, 32767, reading);
+    f.joysticks.caps.axisCount = 4;
+    setReadings(f.joysticks, reading, 0, 32767, reading);
     const int ticks = 20;
     for (int i = 0; i < ticks; ++i)
         f.tick();
@@ -259,7 +259,7 @@ void TestStripChart::centreLine()
 {
     DisplayFixture f;
     // Traces on rows 119 and 120 vanish under the line.
-    setReadings(f.service, 32767, 32768, 32767, 32768);
+    setReadings(f.joysticks, 32767, 32768, 32767, 32768);
     for (int i = 0; i < 5; ++i)
         f.tick();
     const QImage chart = f.chart();
@@ -269,7 +269,7 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 117), White);
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
-    QCOMPARE(f.form->chart().canvas().Pen.Width, 1);
+    QCOMPARE(f.mainWindow->chart().canvas().Pen.Width, 1);
 }
 
 void TestStripChart::firstSegmentFromTheCentre()
@@ -282,17 +282,17 @@ void TestStripChart::firstSegmentFromTheCentre()
     const JoystickMapping mapping(pad);
     HeldAxes held;
     DisplayFixture f;
-    f.service.caps = mapping.capabilities();
+    f.joysticks.caps = mapping.capabilities();
     auto hold = [&](int x, int y) {
         held.values = {{ABS_X, x}, {ABS_Y, y}};
-        mapping.fillPosition(held, f.service.pos);
+        mapping.fillPosition(held, f.joysticks.pos);
     };
 
     hold(0, 128);
     f.tick();
     f.tick();
-    f.form->idCombo()->setCurrentIndex(1);
-    emit f.form->idCombo()->activated(1);
+    f.mainWindow->idCombo()->setCurrentIndex(1);
+    emit f.mainWindow->idCombo()->activated(1);
     // X pushed to 200 of 0..255: reading 51400, row 187. Y rests at 128,
     // row 120, under the centre line.
     hold(200, 128);
@@ -310,8 +310,8 @@ void TestStripChart::firstSegmentFromTheCentre()
         expected << y;
     QCOMPARE(greenRows, expected);
     QVERIFY(!coloursIn(strip).contains(Blue));
-    QCOMPARE(f.form->trace().LastX, 51400);
-    QCOMPARE(f.form->trace().LastY, 32896);
+    QCOMPARE(f.mainWindow->trace().LastX, 51400);
+    QCOMPARE(f.mainWindow->trace().LastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()
@@ -333,20 +333,20 @@ void TestStripChart::startPrompt()
     DisplayFixture f;
     for (const QString &step : before) {
         if (step == QLatin1String("move"))
-            setReadings(f.service, 1000, 2000, 3000, 4000);
-        f.service.capsStatus = step == QLatin1String("capsfail") ? JoystickStatus::Unplugged : JoystickStatus::Ok;
-        f.service.posStatus = step == QLatin1String("posfail") ? JoystickStatus::ReadFailed : JoystickStatus::Ok;
+            setReadings(f.joysticks, 1000, 2000, 3000, 4000);
+        f.joysticks.capsStatus = step == QLatin1String("capsfail") ? JoystickStatus::Unplugged : JoystickStatus::Ok;
+        f.joysticks.posStatus = step == QLatin1String("posfail") ? JoystickStatus::ReadFailed : JoystickStatus::Ok;
         if (step == QLatin1String("select")) {
-            f.form->idCombo()->setCurrentIndex(1);
-            emit f.form->idCombo()->activated(1);
+            f.mainWindow->idCombo()->setCurrentIndex(1);
+            emit f.mainWindow->idCombo()->activated(1);
         } else {
             f.tick();
         }
     }
-    f.service.capsStatus = f.service.posStatus = JoystickStatus::Ok;
-    setReadings(f.service, 32767, 32767, 32767, 32767);
+    f.joysticks.capsStatus = f.joysticks.posStatus = JoystickStatus::Ok;
+    setReadings(f.joysticks, 32767, 32767, 32767, 32767);
     f.tick();
-    QVERIFY(f.form->trace().PromptShown);
+    QVERIFY(f.mainWindow->trace().PromptShown);
 
     // Written at (250, 20) in the 25-pixel bold font, then scrolled 3 left;
     // the newest 6 columns have been cleared since.
@@ -391,20 +391,20 @@ void TestStripChart::axesPlotted()
     QFETCH(bool, z);
     QFETCH(bool, r);
     DisplayFixture f;
-    f.service.caps.axisCount = numAxes;
-    setReadings(f.service, 10000, 20000, 45000, 60000);
+    f.joysticks.caps.axisCount = numAxes;
+    setReadings(f.joysticks, 10000, 20000, 45000, 60000);
     f.tick();
-    setReadings(f.service, 11000, 21000, 46000, 61000);
+    setReadings(f.joysticks, 11000, 21000, 46000, 61000);
     f.tick();
     const QSet<QRgb> colours = coloursIn(f.chart());
     QVERIFY(colours.contains(Green));
     QVERIFY(colours.contains(Blue));
     QCOMPARE(colours.contains(Maroon), z);
     QCOMPARE(colours.contains(Olive), r);
-    QCOMPARE(f.form->trace().LastX, 11000);
-    QCOMPARE(f.form->trace().LastY, 21000);
-    QCOMPARE(f.form->trace().LastZ, z ? 46000 : TraceMemory::Unset);
-    QCOMPARE(f.form->trace().LastR, r ? 61000 : TraceMemory::Unset);
+    QCOMPARE(f.mainWindow->trace().LastX, 11000);
+    QCOMPARE(f.mainWindow->trace().LastY, 21000);
+    QCOMPARE(f.mainWindow->trace().LastZ, z ? 46000 : TraceMemory::Unset);
+    QCOMPARE(f.mainWindow->trace().LastR, r ? 61000 : TraceMemory::Unset);
 }
 
 void TestStripChart::failureMidTick_data()
@@ -434,28 +434,28 @@ void TestStripChart::failureMidTick()
     QFETCH(bool, zDrawn);
     QFETCH(QString, message);
     DisplayFixture f;
-    f.service.pos.pov = 0;
-    setReadings(f.service, 1000, 2000, lastZ, 3000);
+    f.joysticks.pos.pov = 0;
+    setReadings(f.joysticks, 1000, 2000, lastZ, 3000);
     f.tick();
-    QCOMPARE(f.form->trace().LastZ, std::int32_t(lastZ));
+    QCOMPARE(f.mainWindow->trace().LastZ, std::int32_t(lastZ));
     const QImage screen = f.screen();
-    const QImage pov = f.form->povView()->picture().image().copy();
+    const QImage pov = f.mainWindow->povView()->picture().image().copy();
 
-    f.service.caps.zMin = zMin;
-    f.service.caps.zMax = zMax;
-    f.service.pos.pov = 9000;
-    f.service.pos.buttons = 1;
-    setReadings(f.service, 30000, 40000, z, 50000);
+    f.joysticks.caps.zMin = zMin;
+    f.joysticks.caps.zMax = zMax;
+    f.joysticks.pos.pov = 9000;
+    f.joysticks.pos.buttons = 1;
+    setReadings(f.joysticks, 30000, 40000, z, 50000);
     f.tick();
 
     QCOMPARE(DisplayFixture::takeReport(), message);
     // X and Y are done, Z and R untouched.
-    QCOMPARE(f.form->trace().LastX, 30000);
-    QCOMPARE(f.form->trace().LastY, 40000);
-    QCOMPARE(f.form->trace().LastZ, std::int32_t(lastZ));
-    QCOMPARE(f.form->trace().LastR, 3000);
+    QCOMPARE(f.mainWindow->trace().LastX, 30000);
+    QCOMPARE(f.mainWindow->trace().LastY, 40000);
+    QCOMPARE(f.mainWindow->trace().LastZ, std::int32_t(lastZ));
+    QCOMPARE(f.mainWindow->trace().LastR, 3000);
     // The lamps came before the chart.
-    QCOMPARE(f.form->lamps()[1]->brushColor(), QColor(0, 255, 0));
+    QCOMPARE(f.mainWindow->lamps()[1]->brushColor(), QColor(0, 255, 0));
     // The new strip holds X and Y, not yet scrolled; Z only when its segment
     // got drawn; never R.
     const QImage chart = f.chart();
@@ -465,16 +465,16 @@ void TestStripChart::failureMidTick()
     QCOMPARE(strip.contains(Maroon), zDrawn);
     QVERIFY(!strip.contains(Olive));
     // Neither the POV indicator nor the screen moved.
-    QCOMPARE(f.form->povView()->picture().image(), pov);
+    QCOMPARE(f.mainWindow->povView()->picture().image(), pov);
     QCOMPARE(f.screen(), screen);
 
     // The next tick runs in full again.
-    f.service.caps.zMin = 0;
-    f.service.caps.zMax = 65535;
-    setReadings(f.service, 30000, 40000, 20000, 50000);
+    f.joysticks.caps.zMin = 0;
+    f.joysticks.caps.zMax = 65535;
+    setReadings(f.joysticks, 30000, 40000, 20000, 50000);
     f.tick();
     QVERIFY(!ErrorReport::openReport());
-    QCOMPARE(f.form->trace().LastZ, 20000);
+    QCOMPARE(f.mainWindow->trace().LastZ, 20000);
     QCOMPARE(f.screen(), f.chart());
 }
 
@@ -490,27 +490,27 @@ void TestStripChart::failedQueryClearsChart()
     QFETCH(bool, capsFail);
     DisplayFixture f;
     int presented = 0;
-    const auto repaint = f.form->chartView()->canvas().OnChange;
-    f.form->chartView()->canvas().OnChange = [&] {
+    const auto repaint = f.mainWindow->chartView()->canvas().OnChange;
+    f.mainWindow->chartView()->canvas().OnChange = [&] {
         ++presented;
         repaint();
     };
-    setReadings(f.service, 1000, 2000, 3000, 4000);
+    setReadings(f.joysticks, 1000, 2000, 3000, 4000);
     f.tick();
     QCOMPARE(presented, 1); // one copy to the screen per tick
     QVERIFY(coloursIn(f.screen()).contains(Green));
 
-    (capsFail ? f.service.capsStatus : f.service.posStatus) = JoystickStatus::Unplugged;
-    setReadings(f.service, 11000, 12000, 13000, 14000);
+    (capsFail ? f.joysticks.capsStatus : f.joysticks.posStatus) = JoystickStatus::Unplugged;
+    setReadings(f.joysticks, 11000, 12000, 13000, 14000);
     f.tick();
     QCOMPARE(presented, 2);
     QImage white(W, H, QImage::Format_RGB32);
     white.fill(Qt::white);
     QCOMPARE(f.chart().convertToFormat(QImage::Format_RGB32), white);
     QCOMPARE(f.screen().convertToFormat(QImage::Format_RGB32), white);
-    QCOMPARE(f.form->trace().LastX, 1000);
-    QCOMPARE(f.form->trace().LastR, 4000);
-    QVERIFY(f.form->trace().PromptShown);
+    QCOMPARE(f.mainWindow->trace().LastX, 1000);
+    QCOMPARE(f.mainWindow->trace().LastR, 4000);
+    QVERIFY(f.mainWindow->trace().PromptShown);
     QVERIFY(!ErrorReport::openReport());
 }
 

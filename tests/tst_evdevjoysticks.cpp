@@ -1,4 +1,4 @@
-// The evdev joystick service against devices emulated by umockdev: which
+// The evdev joystick joysticks against devices emulated by umockdev: which
 // nodes get which IDs, events reaching the records, unplugging and plugging
 // back, late arrivals, unreadable nodes, read errors, queries that must not
 // scan, and the capability check and rescans used when udev has not
@@ -124,7 +124,7 @@ QString fieldsOf(const NodeReport &node)
 
 } // namespace
 
-class TestEvdevService : public QObject
+class TestEvdevJoysticks : public QObject
 {
     Q_OBJECT
 
@@ -175,10 +175,10 @@ private:
 
     UMockdevTestbed *m_testbed = nullptr;
     std::unique_ptr<QTemporaryDir> m_files;
-    std::unique_ptr<EvdevJoysticks> m_service;
+    std::unique_ptr<EvdevJoysticks> m_joysticks;
 };
 
-void TestEvdevService::initTestCase()
+void TestEvdevJoysticks::initTestCase()
 {
     // umockdev_in_mock_environment() only answers once a testbed exists.
     const char *preload = std::getenv("LD_PRELOAD");
@@ -188,22 +188,22 @@ void TestEvdevService::initTestCase()
     }
 }
 
-void TestEvdevService::init()
+void TestEvdevJoysticks::init()
 {
     m_testbed = umockdev_testbed_new();
     m_files = std::make_unique<QTemporaryDir>();
     QVERIFY(m_files->isValid());
 }
 
-void TestEvdevService::cleanup()
+void TestEvdevJoysticks::cleanup()
 {
-    m_service.reset();
+    m_joysticks.reset();
     g_object_unref(m_testbed);
     m_testbed = nullptr;
     m_files.reset();
 }
 
-void TestEvdevService::addDevice(const char *fixture, int number, const Events &events, Udev udev)
+void TestEvdevJoysticks::addDevice(const char *fixture, int number, const Events &events, Udev udev)
 {
     FixtureDevice device;
     std::string error;
@@ -228,7 +228,7 @@ void TestEvdevService::addDevice(const char *fixture, int number, const Events &
     }
 }
 
-void TestEvdevService::addDevices(const QStringList &devices)
+void TestEvdevJoysticks::addDevices(const QStringList &devices)
 {
     for (QString device : devices) {
         const bool unreadable = device.endsWith('!');
@@ -243,32 +243,32 @@ void TestEvdevService::addDevices(const QStringList &devices)
     }
 }
 
-void TestEvdevService::removeDevice(int number)
+void TestEvdevJoysticks::removeDevice(int number)
 {
     const std::string syspath = FixtureDevice::syspath(number);
     umockdev_testbed_uevent(m_testbed, syspath.c_str(), "remove");
     umockdev_testbed_remove_device(m_testbed, syspath.c_str());
 }
 
-bool TestEvdevService::caps(std::uint32_t id, JoystickCapabilities *out)
+bool TestEvdevJoysticks::caps(std::uint32_t id, JoystickCapabilities *out)
 {
     JoystickCapabilities c{};
-    const bool ok = m_service->capabilities(id, &c) == JoystickStatus::Ok;
+    const bool ok = m_joysticks->capabilities(id, &c) == JoystickStatus::Ok;
     if (out)
         *out = c;
     return ok;
 }
 
-JoystickStatus TestEvdevService::pos(std::uint32_t id, JoystickPosition *out)
+JoystickStatus TestEvdevJoysticks::pos(std::uint32_t id, JoystickPosition *out)
 {
     JoystickPosition info{};
-    const JoystickStatus rc = m_service->position(id, &info);
+    const JoystickStatus rc = m_joysticks->position(id, &info);
     if (out)
         *out = info;
     return rc;
 }
 
-QString TestEvdevService::nameAt(std::uint32_t id)
+QString TestEvdevJoysticks::nameAt(std::uint32_t id)
 {
     JoystickCapabilities c{};
     if (!caps(id, &c))
@@ -276,13 +276,13 @@ QString TestEvdevService::nameAt(std::uint32_t id)
     return QString::fromUtf8(c.name, qstrnlen(c.name, sizeof c.name));
 }
 
-std::string TestEvdevService::nodeAt(std::uint32_t id)
+std::string TestEvdevJoysticks::nodeAt(std::uint32_t id)
 {
     caps(id);
-    return m_service->devnode(id);
+    return m_joysticks->devnode(id);
 }
 
-void TestEvdevService::startupOrder_data()
+void TestEvdevJoysticks::startupOrder_data()
 {
     QTest::addColumn<QStringList>("devices"); // fixture:event-number
     QTest::addColumn<QStringList>("names");   // IDs 0..3
@@ -298,16 +298,16 @@ void TestEvdevService::startupOrder_data()
     QTest::newRow("nothing at all") << QStringList{} << QStringList{"-", "-", "-", "-"};
 }
 
-void TestEvdevService::startupOrder()
+void TestEvdevJoysticks::startupOrder()
 {
     QFETCH(QStringList, devices);
     QFETCH(QStringList, names);
 
     for (const QString &device : devices)
         addDevice(device.section(':', 0, 0).toUtf8().constData(), device.section(':', 1).toInt());
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
 
-    QCOMPARE(m_service->idCount(), 16u);
+    QCOMPARE(m_joysticks->idCount(), 16u);
     QStringList listed;
     for (std::uint32_t id = 0; id < 4; ++id)
         listed << nameAt(id);
@@ -316,7 +316,7 @@ void TestEvdevService::startupOrder()
         QVERIFY(!caps(id));
 }
 
-void TestEvdevService::eventsReachRecords_data()
+void TestEvdevJoysticks::eventsReachRecords_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<Events>("events");
@@ -378,20 +378,20 @@ void TestEvdevService::eventsReachRecords_data()
         << QList<quint32>{32800, 32800, 65535, 32896, 0x08, 65535};
 }
 
-void TestEvdevService::eventsReachRecords()
+void TestEvdevJoysticks::eventsReachRecords()
 {
     QFETCH(QString, fixture);
     QFETCH(Events, events);
     QFETCH(QList<quint32>, expected);
 
     addDevice(fixture.toUtf8().constData(), 3, events);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     QVERIFY(caps(0));
 
     QList<quint32> got;
     auto read = [&] {
         JoystickPosition info{};
-        if (m_service->position(0, &info) != JoystickStatus::Ok)
+        if (m_joysticks->position(0, &info) != JoystickStatus::Ok)
             return false;
         got = {info.x, info.y, info.z, info.r, info.buttons, info.pov};
         return got == expected;
@@ -399,16 +399,16 @@ void TestEvdevService::eventsReachRecords()
     QTRY_VERIFY_WITH_TIMEOUT(read(), 3000);
 }
 
-void TestEvdevService::deviceKeepsItsOwnValues()
+void TestEvdevJoysticks::deviceKeepsItsOwnValues()
 {
     addDevice("gamepad", 3, Events().at(30).abs(ABS_X, -32768).abs(ABS_RZ, 17).syn());
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     JoystickPosition info{};
     QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JoystickStatus::Ok && info.r == 4369, 3000);
 
     // The records hold 0..65535; the device its own ranges and raw values.
-    const EvdevDevice *device = m_service->device(0);
-    const JoystickMapping *mapping = m_service->mapping(0);
+    const EvdevDevice *device = m_joysticks->device(0);
+    const JoystickMapping *mapping = m_joysticks->mapping(0);
     QVERIFY(device && mapping);
     const DeviceDescription &description = device->description();
     QCOMPARE(description.id.bustype, std::uint16_t(BUS_USB));
@@ -428,22 +428,22 @@ void TestEvdevService::deviceKeepsItsOwnValues()
     QCOMPARE(r->code, unsigned(ABS_RZ));
     QCOMPARE(r->maximum, 255);
     QCOMPARE(device->absValue(ABS_RZ), 17);
-    QVERIFY(!m_service->device(1));
-    QVERIFY(!m_service->mapping(1));
+    QVERIFY(!m_joysticks->device(1));
+    QVERIFY(!m_joysticks->mapping(1));
 }
 
-void TestEvdevService::unplugAndReplug()
+void TestEvdevJoysticks::unplugAndReplug()
 {
     addDevice("flightstick", 3);
     addDevice("buttonpad", 4);
-    m_service = std::make_unique<EvdevJoysticks>();
-    QCOMPARE(m_service->devnode(0), "/dev/input/event3");
-    QCOMPARE(m_service->devnode(1), "/dev/input/event4");
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    QCOMPARE(m_joysticks->devnode(0), "/dev/input/event3");
+    QCOMPARE(m_joysticks->devnode(1), "/dev/input/event4");
 
     // Both leave; the IDs go empty and the nodes are closed.
     removeDevice(4);
     QTRY_VERIFY(!caps(1));
-    QCOMPARE(m_service->devnode(1), "");
+    QCOMPARE(m_joysticks->devnode(1), "");
     QVERIFY(caps(0));
     removeDevice(3);
     QTRY_VERIFY(!caps(0));
@@ -460,11 +460,11 @@ void TestEvdevService::unplugAndReplug()
     QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
 }
 
-void TestEvdevService::lateArrival()
+void TestEvdevJoysticks::lateArrival()
 {
     addDevice("flightstick", 3);
     addDevice("gamepad", 5);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     removeDevice(3);
     QTRY_VERIFY(!caps(0));
 
@@ -479,7 +479,7 @@ void TestEvdevService::lateArrival()
     QTRY_COMPARE(nameAt(2), "Logitech Logitech Extreme 3D");
 }
 
-void TestEvdevService::unreadableNode()
+void TestEvdevJoysticks::unreadableNode()
 {
     addDevice("flightstick", 3);
     addDevice("gamepad", 5);
@@ -489,7 +489,7 @@ void TestEvdevService::unreadableNode()
     const bool root = geteuid() == 0;
     if (root)
         QVERIFY(setDacOverride(false));
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     if (root)
         QVERIFY(setDacOverride(true));
 
@@ -498,7 +498,7 @@ void TestEvdevService::unreadableNode()
     QCOMPARE(nodeAt(0), "/dev/input/event5");
 }
 
-void TestEvdevService::nodeReports_data()
+void TestEvdevJoysticks::nodeReports_data()
 {
     QTest::addColumn<QStringList>("devices");
     QTest::addColumn<bool>("udev");
@@ -529,7 +529,7 @@ void TestEvdevService::nodeReports_data()
     QTest::newRow("nothing") << QStringList{} << true << QStringList{};
 }
 
-void TestEvdevService::nodeReports()
+void TestEvdevJoysticks::nodeReports()
 {
     QFETCH(QStringList, devices);
     QFETCH(bool, udev);
@@ -538,15 +538,15 @@ void TestEvdevService::nodeReports()
     addDevices(devices);
     WithoutDacOverride user;
     QVERIFY(user.ok());
-    m_service = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
+    m_joysticks = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
         udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
     QStringList got;
-    for (const NodeReport &node : m_service->nodes())
+    for (const NodeReport &node : m_joysticks->nodes())
         got << fieldsOf(node);
     QCOMPARE(got, reports);
 }
 
-void TestEvdevService::unreadableToldOnce_data()
+void TestEvdevJoysticks::unreadableToldOnce_data()
 {
     QTest::addColumn<bool>("udev");
     QTest::addColumn<QString>("line");
@@ -560,7 +560,7 @@ void TestEvdevService::unreadableToldOnce_data()
                                              + QString(InputAccessFix);
 }
 
-void TestEvdevService::unreadableToldOnce()
+void TestEvdevJoysticks::unreadableToldOnce()
 {
     QFETCH(bool, udev);
     QFETCH(QString, line);
@@ -570,10 +570,10 @@ void TestEvdevService::unreadableToldOnce()
     QVERIFY(user.ok());
     QElapsedTimer sinceScan;
     sinceScan.start();
-    m_service = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
+    m_joysticks = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
         udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
     QStringList told;
-    m_service->setUnreadableHandler(
+    m_joysticks->setUnreadableHandler(
         [&](const NodeReport &node) { told << QString::fromStdString(node.unreadableLine()); });
     QCOMPARE(told, QStringList{line});
 
@@ -588,19 +588,19 @@ void TestEvdevService::unreadableToldOnce()
     QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
 }
 
-void TestEvdevService::readError_data()
+void TestEvdevJoysticks::readError_data()
 {
     QTest::addColumn<bool>("capabilitiesFirst");
     QTest::newRow("met by the position query") << false;
     QTest::newRow("met by a capabilities query, told by the next position query") << true;
 }
 
-void TestEvdevService::readError()
+void TestEvdevJoysticks::readError()
 {
     QFETCH(bool, capabilitiesFirst);
 
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     QCOMPARE(pos(0), JoystickStatus::Ok);
 
     // The emulated node is a pty whose other end the test holds. Half an
@@ -616,7 +616,7 @@ void TestEvdevService::readError()
 
     // The device is still there, and the failure is not repeated.
     QVERIFY(caps(0));
-    QCOMPARE(m_service->devnode(0), "/dev/input/event3");
+    QCOMPARE(m_joysticks->devnode(0), "/dev/input/event3");
     QCOMPARE(pos(0), JoystickStatus::Ok);
 
     // Whole events are read again.
@@ -626,12 +626,12 @@ void TestEvdevService::readError()
     QTRY_VERIFY_WITH_TIMEOUT(pos(0, &info) == JoystickStatus::Ok && info.x == 65535, 1000);
 }
 
-void TestEvdevService::quietQueriesScanNothing()
+void TestEvdevJoysticks::quietQueriesScanNothing()
 {
     addDevice("flightstick", 3);
     QElapsedTimer sinceScan;
     sinceScan.start();
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
 
     // A pad udev lists as a joystick, though no event ever said so: its
     // "add" told of something else, and the flag came later in silence.
@@ -651,7 +651,7 @@ void TestEvdevService::quietQueriesScanNothing()
         QVERIFY(!caps(1));
         QCOMPARE(pos(1), JoystickStatus::Unplugged);
         QVERIFY(!caps(15));
-        QCOMPARE(m_service->devnode(1), "");
+        QCOMPARE(m_joysticks->devnode(1), "");
         QCOMPARE(openFds(), fds);
         QTest::qSleep(5);
     }
@@ -663,13 +663,13 @@ void TestEvdevService::quietQueriesScanNothing()
     QVERIFY(openFds() > fds);
 }
 
-void TestEvdevService::withoutUdevClassification()
+void TestEvdevJoysticks::withoutUdevClassification()
 {
     // No ID_INPUT anywhere: every node is judged by its capabilities.
     addDevice("keyboard", 1, {}, Udev::Nothing);
     addDevice("gamepad", 6, {}, Udev::Nothing);
     addDevice("flightstick", 4, {}, Udev::Nothing);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     QCOMPARE(nameAt(0), "Logitech Logitech Extreme 3D");
     QCOMPARE(nameAt(1), "Microsoft X-Box 360 pad");
     QVERIFY(!caps(2));
@@ -680,11 +680,11 @@ void TestEvdevService::withoutUdevClassification()
     QTRY_COMPARE_WITH_TIMEOUT(nameAt(2), "Sony PLAYSTATION(R)3 Controller", 3000);
 }
 
-void TestEvdevService::withoutUdev()
+void TestEvdevJoysticks::withoutUdev()
 {
     addDevice("keyboard", 1);
     addDevice("gamepad", 6);
-    m_service = std::make_unique<EvdevJoysticks>(
+    m_joysticks = std::make_unique<EvdevJoysticks>(
         std::make_unique<JoystickDiscovery>(JoystickDiscovery::Udev::Ignore));
     QElapsedTimer afterScan;
     afterScan.start();
@@ -697,7 +697,7 @@ void TestEvdevService::withoutUdev()
     while (afterScan.elapsed() < 1100) {
         QVERIFY(caps(0));
         QCOMPARE(pos(0), JoystickStatus::Ok);
-        QCOMPARE(m_service->devnode(1), "");
+        QCOMPARE(m_joysticks->devnode(1), "");
         QCOMPARE(openFds(), fds);
         QTest::qSleep(5);
     }
@@ -721,28 +721,28 @@ void TestEvdevService::withoutUdev()
     QVERIFY(!caps(3));
 }
 
-void TestEvdevService::badArguments()
+void TestEvdevJoysticks::badArguments()
 {
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     JoystickCapabilities c{};
-    QCOMPARE(m_service->capabilities(0, nullptr), JoystickStatus::BadArgument);
-    QCOMPARE(m_service->capabilities(16, &c), JoystickStatus::BadArgument);
+    QCOMPARE(m_joysticks->capabilities(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(m_joysticks->capabilities(16, &c), JoystickStatus::BadArgument);
     JoystickPosition info{};
-    QCOMPARE(m_service->position(0, nullptr), JoystickStatus::BadArgument);
-    QCOMPARE(m_service->position(16, &info), JoystickStatus::BadArgument);
-    QCOMPARE(m_service->position(1, &info), JoystickStatus::Unplugged);
-    QCOMPARE(m_service->position(0, &info), JoystickStatus::Ok);
+    QCOMPARE(m_joysticks->position(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(m_joysticks->position(16, &info), JoystickStatus::BadArgument);
+    QCOMPARE(m_joysticks->position(1, &info), JoystickStatus::Unplugged);
+    QCOMPARE(m_joysticks->position(0, &info), JoystickStatus::Ok);
 }
 
-void TestEvdevService::describe()
+void TestEvdevJoysticks::describe()
 {
     addDevice("hotas", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     JoystickDevices::Info info;
-    QVERIFY(!m_service->describe(1, &info));
-    QVERIFY(!m_service->describe(16, &info));
-    QVERIFY(m_service->describe(0, &info));
+    QVERIFY(!m_joysticks->describe(1, &info));
+    QVERIFY(!m_joysticks->describe(16, &info));
+    QVERIFY(m_joysticks->describe(0, &info));
 
     QCOMPARE(info.devnode, "/dev/input/event3");
     const DeviceDescription &d = info.description;
@@ -762,39 +762,39 @@ void TestEvdevService::describe()
     QCOMPARE(info.udevKinds, std::vector<std::string>{"joystick"});
     QCOMPARE(info.driver, "usbhid");
 
-    const InputValues *state = m_service->state(0);
+    const InputValues *state = m_joysticks->state(0);
     QVERIFY(state);
     QCOMPARE(state->absValue(ABS_X), 512);
     QCOMPARE(state->absValue(ABS_RUDDER), 128);
-    QVERIFY(!m_service->state(1));
+    QVERIFY(!m_joysticks->state(1));
 }
 
-void TestEvdevService::serialFollowsTheDevice()
+void TestEvdevJoysticks::serialFollowsTheDevice()
 {
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
-    const std::uint64_t first = m_service->serial(0);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    const std::uint64_t first = m_joysticks->serial(0);
     QVERIFY(first != 0);
-    QCOMPARE(m_service->serial(0), first);
-    QCOMPARE(m_service->serial(1), std::uint64_t(0));
-    QCOMPARE(m_service->serial(16), std::uint64_t(0));
+    QCOMPARE(m_joysticks->serial(0), first);
+    QCOMPARE(m_joysticks->serial(1), std::uint64_t(0));
+    QCOMPARE(m_joysticks->serial(16), std::uint64_t(0));
 
     removeDevice(3);
-    QTRY_COMPARE(m_service->serial(0), std::uint64_t(0));
+    QTRY_COMPARE(m_joysticks->serial(0), std::uint64_t(0));
     // The same stick back on the same ID is still another device to watch.
     addDevice("flightstick", 4);
-    QTRY_VERIFY(m_service->serial(0) != 0);
-    QVERIFY(m_service->serial(0) != first);
+    QTRY_VERIFY(m_joysticks->serial(0) != 0);
+    QVERIFY(m_joysticks->serial(0) != first);
 }
 
-void TestEvdevService::everyEventReachesTheObserver_data()
+void TestEvdevJoysticks::everyEventReachesTheObserver_data()
 {
     QTest::addColumn<bool>("byPositionQueries");
     QTest::newRow("read by the position queries") << true;
     QTest::newRow("read by readNow") << false;
 }
 
-void TestEvdevService::everyEventReachesTheObserver()
+void TestEvdevJoysticks::everyEventReachesTheObserver()
 {
     QFETCH(bool, byPositionQueries);
 
@@ -802,11 +802,11 @@ void TestEvdevService::everyEventReachesTheObserver()
               Events().at(30).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
                   .at(60).abs(ABS_X, 200).syn()
                   .at(90).key(BTN_TRIGGER, 0).abs(ABS_Y, 7).syn());
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     Recorder recorder;
-    m_service->watch(0, &recorder);
-    QVERIFY(m_service->readableFd(0) >= 0);
-    QCOMPARE(m_service->readableFd(1), -1);
+    m_joysticks->watch(0, &recorder);
+    QVERIFY(m_joysticks->readableFd(0) >= 0);
+    QCOMPARE(m_joysticks->readableFd(1), -1);
 
     const QStringList expected{
         "30000 3 0 100", "30000 1 288 1", "30000 0 0 0",
@@ -816,12 +816,12 @@ void TestEvdevService::everyEventReachesTheObserver()
     auto read = [&] {
         if (byPositionQueries)
             return caps(0) && pos(0) == JoystickStatus::Ok;
-        return m_service->readNow(0) == 0;
+        return m_joysticks->readNow(0) == 0;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read() && recorder.seen.size() >= expected.size(), 30000);
     QCOMPARE(recorder.seen, expected);
     // Watching changes nothing the records show.
-    const DeviceDescription &stick = m_service->device(0)->description();
+    const DeviceDescription &stick = m_joysticks->device(0)->description();
     auto scaled = [&](unsigned code, int value) { return JoystickMapping::scale(value, *stick.axis(code)); };
     JoystickPosition info{};
     QCOMPARE(pos(0, &info), JoystickStatus::Ok);
@@ -830,21 +830,21 @@ void TestEvdevService::everyEventReachesTheObserver()
     QCOMPARE(info.buttons, 0u);
 
     // Nothing more once it stops watching.
-    m_service->unwatch(&recorder);
+    m_joysticks->unwatch(&recorder);
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
     const Events more = Events().at(100).abs(ABS_X, 300).syn();
     QCOMPARE(writeEvents(deviceEnd, more), sizeOf(more));
     QTRY_VERIFY(pos(0, &info) == JoystickStatus::Ok && info.x == scaled(ABS_X, 300));
     QCOMPARE(recorder.seen.size(), expected.size());
-    QCOMPARE(m_service->readNow(1), -ENODEV);
+    QCOMPARE(m_joysticks->readNow(1), -ENODEV);
 }
 
-void TestEvdevService::dropsAndResyncReachTheObserver()
+void TestEvdevJoysticks::dropsAndResyncReachTheObserver()
 {
     addDevice("flightstick", 3);
-    m_service = std::make_unique<EvdevJoysticks>();
+    m_joysticks = std::make_unique<EvdevJoysticks>();
     Recorder recorder;
-    m_service->watch(0, &recorder);
+    m_joysticks->watch(0, &recorder);
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
 
     // The kernel's queue overflowed after the first report: libevdev asks
@@ -852,16 +852,16 @@ void TestEvdevService::dropsAndResyncReachTheObserver()
     // difference.
     const Events before = Events().at(30).abs(ABS_X, 100).syn().at(40).dropped();
     QCOMPARE(writeEvents(deviceEnd, before), sizeOf(before));
-    QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 5);
+    QTRY_VERIFY(m_joysticks->readNow(0) == 0 && recorder.seen.size() >= 5);
     QCOMPARE(recorder.seen.mid(0, 3), QStringList({"30000 3 0 100", "30000 0 0 0", "40000 0 3 0"}));
     QCOMPARE(recorder.seen.at(3).section(' ', 1), "3 0 512*");
     QCOMPARE(recorder.seen.at(4).section(' ', 1), "0 0 0*");
 
     const Events after = Events().at(50).abs(ABS_X, 600).syn();
     QCOMPARE(writeEvents(deviceEnd, after), sizeOf(after));
-    QTRY_VERIFY(m_service->readNow(0) == 0 && recorder.seen.size() >= 7);
+    QTRY_VERIFY(m_joysticks->readNow(0) == 0 && recorder.seen.size() >= 7);
     QCOMPARE(recorder.seen.mid(5), QStringList({"50000 3 0 600", "50000 0 0 0"}));
 }
 
-QTEST_GUILESS_MAIN(TestEvdevService)
-#include "tst_evdevservice.moc"
+QTEST_GUILESS_MAIN(TestEvdevJoysticks)
+#include "tst_evdevjoysticks.moc"
