@@ -2,6 +2,7 @@
 
 #include "colours.h"
 #include "lamp.h"
+#include "monitortext.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@ void ButtonLamps::create(QWidget *buttonsBox)
     for (int i = 1; i <= Count; ++i) {
         auto *lamp = new Lamp(buttonsBox);
         lamp->setGeometry(24 * (i - 1) + 10, 20, 20, 20);
-        lamp->setToolTip(QStringLiteral("Button %1").arg(i));
+        lamp->setToolTip(MonitorText::buttonHint(i));
         m_lamps[i - 1] = lamp;
     }
 }

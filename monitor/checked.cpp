@@ -1,18 +1,19 @@
 #include "checked.h"
 
 #include "failure.h"
+#include "monitortext.h"
 
 #include <limits>
 
 const char *Failure::what() const noexcept
 {
     switch (m_kind) {
-    case IntegerOverflow: return "Integer overflow";
-    case RangeCheck: return "Range check error";
-    case ZeroDivide: return "Floating point division by zero";
-    case InvalidOp: return "Invalid floating point operation";
+    case IntegerOverflow: return MonitorText::IntegerOverflow;
+    case RangeCheck: return MonitorText::RangeCheck;
+    case ZeroDivide: return MonitorText::ZeroDivide;
+    case InvalidOp: return MonitorText::InvalidOp;
     }
-    return "Unknown failure";
+    return MonitorText::UnknownFailure;
 }
 
 namespace Checked {

@@ -5,6 +5,7 @@
 #include "devicetext.h"
 #include "imageview.h"
 #include "joystickdevices.h"
+#include "monitortext.h"
 #include "povindicator.h"
 #include "stripchart.h"
 #include "tracememory.h"
@@ -24,7 +25,7 @@ void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDi
 {
     JoystickCapabilities caps{};
     if (devices.capabilities(id, &caps) != JoystickStatus::Ok) {
-        setStatus(d.status, QStringLiteral("Status : BAD"));
+        setStatus(d.status, MonitorText::StatusBad);
         d.lamps->hideAll();
         StripChart::clearAndPresent(*d.chart, *d.chartView);
         return;
@@ -33,12 +34,12 @@ void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDi
     // it: shown as plain text, whatever it holds.
     const QString name = QString::fromStdString(
         DeviceText::printable({caps.name, strnlen(caps.name, sizeof caps.name)}));
-    setStatus(d.status, QStringLiteral("Status : OK, Name : [") + name + QLatin1Char(']'));
+    setStatus(d.status, MonitorText::statusOk(name));
 
     JoystickPosition position{};
     if (devices.position(id, &position) != JoystickStatus::Ok) {
         d.lamps->faceAll();
-        setStatus(d.status, QStringLiteral("UNABLE TO QUERRY DATA!"));
+        setStatus(d.status, MonitorText::StatusUnreadable);
         StripChart::clearAndPresent(*d.chart, *d.chartView);
         return;
     }

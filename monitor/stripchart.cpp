@@ -4,6 +4,7 @@
 #include "checked.h"
 #include "colours.h"
 #include "imageview.h"
+#include "monitortext.h"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
     Canvas &canvas = chart.canvas();
     canvas.Font.Height = 25;
     canvas.Font.Bold = true;
-    canvas.TextOut(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
+    canvas.TextOut(250, 20, MonitorText::StartPrompt);
     memory.PromptShown = true;
 }
 
