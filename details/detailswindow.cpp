@@ -1,5 +1,6 @@
 #include "detailswindow.h"
 
+#include "deviceidentity.h"
 #include "reportformat.h"
 #include "valuebardelegate.h"
 
@@ -84,12 +85,16 @@ void DetailsWindow::present(const DeviceReport &r)
     setText(statusLabel, r.present ? QStringLiteral("ID %1: %2").arg(r.id).arg(plain(d.name))
                                    : QStringLiteral("ID %1 holds no readable device.").arg(r.id));
 
-    // In the order ReportFormat::identity() gives them.
-    QLabel *const identityValues[] = {nameValue, nodeValue,  busValue,    idValue,  versionValue,
-                                      physValue, uniqValue, driverValue, udevValue};
-    const QList<QPair<QString, QString>> identity = ReportFormat::identity(r);
-    for (int i = 0; i < identity.size(); ++i)
-        setText(identityValues[i], r.present ? identity[i].second : QString());
+    const DeviceIdentity identity = r.present ? DeviceIdentity::from(r) : DeviceIdentity();
+    setText(nameValue, identity.name);
+    setText(nodeValue, identity.node);
+    setText(busValue, identity.bus);
+    setText(idValue, identity.vendorProduct);
+    setText(versionValue, identity.version);
+    setText(physValue, identity.phys);
+    setText(uniqValue, identity.uniq);
+    setText(driverValue, identity.driver);
+    setText(udevValue, identity.udev);
 
     setText(reportsPerSecondValue, r.present ? QString::number(r.reports.reportsPerSecond) : QString());
     setText(intervalP50Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP50) : QString());

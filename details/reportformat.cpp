@@ -1,11 +1,13 @@
 #include "reportformat.h"
 
+#include "deviceidentity.h"
 #include "devicereport.h"
 #include "devicetext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 
 #include <linux/input.h>
@@ -15,16 +17,6 @@
 
 namespace ReportFormat {
 namespace {
-
-QString hex4(unsigned value)
-{
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
-}
-
-QString orNone(const std::string &s)
-{
-    return s.empty() ? QStringLiteral("(none)") : plain(s);
-}
 
 // Columns: the first left-aligned, the others right-aligned, two blanks
 // between them.
@@ -81,25 +73,6 @@ QJsonArray unreadableJson(const std::vector<NodeReport> &nodes)
 
 } // namespace
 
-QList<QPair<QString, QString>> identity(const DeviceReport &r)
-{
-    const DeviceDescription &d = r.info.description;
-    QStringList kinds;
-    for (const std::string &kind : r.info.udevKinds)
-        kinds << QString::fromStdString(kind);
-    return {
-        {QStringLiteral("Name"), plain(d.name)},
-        {QStringLiteral("Event node"), plain(r.info.devnode)},
-        {QStringLiteral("Bus"), QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
-        {QStringLiteral("Vendor:product"), hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product)},
-        {QStringLiteral("Version"), hex4(d.id.version)},
-        {QStringLiteral("Phys"), orNone(d.phys)},
-        {QStringLiteral("Uniq"), orNone(d.uniq)},
-        {QStringLiteral("Driver"), orNone(r.info.driver)},
-        {QStringLiteral("udev"), kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "))},
-    };
-}
-
 QString milliseconds(const std::optional<Micros> &us)
 {
     return us ? QString::number(double(*us) / 1000.0, 'f', 3) + QStringLiteral(" ms") : QStringLiteral("-");
@@ -117,7 +90,16 @@ QString text(const DeviceReport &r)
         out += QStringLiteral("\n\nNo readable device at ID %1.\n").arg(r.id);
     } else {
         out += QStringLiteral(", over %1 s\n\n").arg(r.seconds, 0, 'f', 1);
-        out += fields(identity(r));
+        const DeviceIdentity id = DeviceIdentity::from(r);
+        out += fields({{QStringLiteral("Name"), id.name},
+                       {QStringLiteral("Event node"), id.node},
+                       {QStringLiteral("Bus"), id.bus},
+                       {QStringLiteral("Vendor:product"), id.vendorProduct},
+                       {QStringLiteral("Version"), id.version},
+                       {QStringLiteral("Phys"), id.phys},
+                       {QStringLiteral("Uniq"), id.uniq},
+                       {QStringLiteral("Driver"), id.driver},
+                       {QStringLiteral("udev"), id.udev}});
 
         const ReportStats::Figures &rep = r.reports;
         out += QStringLiteral("\nReports: %1 per second, interval p50 %2, p99 %3; %4 since reset, %5 lost "
@@ -200,9 +182,9 @@ QByteArray json(const DeviceReport &r)
             {"name", plain(d.name)},
             {"node", plain(r.info.devnode)},
             {"bus", QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
-            {"vendor", hex4(d.id.vendor)},
-            {"product", hex4(d.id.product)},
-            {"version", hex4(d.id.version)},
+            {"vendor", DeviceIdentity::hex4(d.id.vendor)},
+            {"product", DeviceIdentity::hex4(d.id.product)},
+            {"version", DeviceIdentity::hex4(d.id.version)},
             {"phys", plain(d.phys)},
             {"uniq", plain(d.uniq)},
             {"driver", plain(r.info.driver)},

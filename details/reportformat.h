@@ -3,8 +3,6 @@
 #include "inputevent.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -24,10 +22,6 @@ QString text(const DeviceReport &report);
 QString notReadable(const std::vector<NodeReport> &nodes);
 QByteArray json(const DeviceReport &report);
 
-// The device's identity for people, as (label, value) in the order shown:
-// name, event node, bus, vendor:product, version, phys, uniq, driver,
-// udev.
-QList<QPair<QString, QString>> identity(const DeviceReport &report);
 // An interval in milliseconds, or "-" when there is none.
 QString milliseconds(const std::optional<Micros> &us);
 
