@@ -133,8 +133,8 @@ void DetailsWindow::present(const DeviceReport &r)
     if (reshaped)
         fitButtons();
 
-    const QString unreadable = ReportFormat::notReadable(r.unreadable).section(QLatin1Char('\n'), 1).trimmed();
-    setText(notReadableLabel, r.unreadable.empty() ? QStringLiteral("none") : unreadable);
+    setText(notReadableLabel, r.unreadable.empty() ? QStringLiteral("none")
+                                                   : ReportFormat::notReadableLines(r.unreadable).join(QLatin1Char('\n')));
 }
 
 void DetailsWindow::resizeEvent(QResizeEvent *event)

@@ -154,16 +154,21 @@ QString notReadable(const std::vector<NodeReport> &nodes)
 {
     if (nodes.empty())
         return QStringLiteral("Not readable: none\n");
-    QString out = QStringLiteral("Not readable:\n");
+    return QStringLiteral("Not readable:\n") + notReadableLines(nodes).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QStringList notReadableLines(const std::vector<NodeReport> &nodes)
+{
+    QStringList lines;
     for (const NodeReport &node : nodes) {
-        out += QStringLiteral("%1%2: %3\n")
-                   .arg(plain(node.devnode),
-                        node.name.empty() ? QString() : QStringLiteral(" (") + plain(node.name) + QLatin1Char(')'),
-                        QString::fromStdString(node.reason()));
+        lines << QStringLiteral("%1%2: %3")
+                     .arg(plain(node.devnode),
+                          node.name.empty() ? QString() : QStringLiteral(" (") + plain(node.name) + QLatin1Char(')'),
+                          QString::fromStdString(node.reason()));
         if (!node.fix().empty())
-            out += QStringLiteral("  Fix: %1\n").arg(QString::fromStdString(node.fix()));
+            lines << QStringLiteral("  Fix: %1").arg(QString::fromStdString(node.fix()));
     }
-    return out;
+    return lines;
 }
 
 QByteArray json(const DeviceReport &r)

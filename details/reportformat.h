@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ namespace ReportFormat {
 QString text(const DeviceReport &report);
 // The "Not readable" part of the text on its own.
 QString notReadable(const std::vector<NodeReport> &nodes);
+// Its lines below the heading: each node with the reason, then the fix.
+QStringList notReadableLines(const std::vector<NodeReport> &nodes);
 QByteArray json(const DeviceReport &report);
 
 // An interval in milliseconds, or "-" when there is none.
