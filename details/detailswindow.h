@@ -1,5 +1,6 @@
 #pragma once
 
+#include "axestablemodel.h"
 #include "devicewatch.h"
 #include "ui_detailswindow.h"
 
@@ -49,10 +50,11 @@ private:
     static constexpr int MaxButtonRows = 20;
 
     void present(const DeviceReport &report);
-    void rebuildAxes(const DeviceReport &report);
+    void fitAxes();
     void fitButtons();
 
     DeviceWatch m_watch;
+    AxesTableModel m_axes;
     QTimer m_refresh;
-    bool m_layoutStale = true; // the device changed: rows to make again
+    bool m_axesStale = true; // other axes: columns and height to fit again
 };

@@ -1,5 +1,6 @@
 #include "reportformat.h"
 
+#include "axestablemodel.h"
 #include "deviceidentity.h"
 #include "devicereport.h"
 #include "devicetext.h"
@@ -113,20 +114,17 @@ QString text(const DeviceReport &r)
         if (r.axes.empty()) {
             out += QStringLiteral("Axes: none\n");
         } else {
-            QList<QStringList> rows{{QStringLiteral("Axis"), QStringLiteral("Value"), QStringLiteral("Min"),
-                                     QStringLiteral("Max"), QStringLiteral("Fuzz"), QStringLiteral("Flat"),
-                                     QStringLiteral("Res"), QStringLiteral("Lowest"), QStringLiteral("Highest"),
-                                     QStringLiteral("Noise SD"), QStringLiteral("P-P"), QStringLiteral("Jump"),
-                                     QStringLiteral("Events/s")}};
+            // The window's table, as text.
+            QStringList captions;
+            for (int c = 0; c < AxesTableModel::ColumnCount; ++c)
+                captions << AxesTableModel::caption(c);
+            QList<QStringList> rows;
+            rows << captions;
             for (const DeviceReport::Axis &a : r.axes) {
-                const AxisStats::Figures &f = a.figures;
-                rows << QStringList{QString::fromStdString(a.name), QString::number(f.value),
-                                    QString::number(a.minimum), QString::number(a.maximum),
-                                    QString::number(a.fuzz), QString::number(a.flat),
-                                    QString::number(a.resolution), QString::number(f.lowest),
-                                    QString::number(f.highest), QString::number(f.stddev, 'f', 2),
-                                    QString::number(f.peakToPeak), QString::number(f.largestJump),
-                                    QString::number(f.eventsPerSecond)};
+                QStringList row;
+                for (int c = 0; c < AxesTableModel::ColumnCount; ++c)
+                    row << AxesTableModel::text(a, c);
+                rows << row;
             }
             out += table(rows);
         }
