@@ -1,6 +1,5 @@
 #include "detailswindow.h"
 
-#include "deviceidentity.h"
 #include "figuredelegate.h"
 #include "reportformat.h"
 #include "valuebardelegate.h"
@@ -22,7 +21,7 @@ void setText(QLabel *label, const QString &text)
 DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent), m_watch(tap)
 {
     setupUi(this);
-    axesTable->setModel(&m_axes);
+    axesTable->setModel(&m_model.axes());
     // Figures change five times a second. Widgets of a fixed size, and
     // columns of a fixed width, take a new text without the whole window
     // being laid out again.
@@ -36,7 +35,7 @@ DetailsWindow::DetailsWindow(DeviceTap &tap, QWidget *parent) : QWidget(parent),
                                   sinceResetLabel->sizeHint().height());
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
-    connect(&m_axes, &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
+    connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
 }
 
 void DetailsWindow::setId(std::uint32_t id)
@@ -65,7 +64,8 @@ void DetailsWindow::hideEvent(QHideEvent *event)
 void DetailsWindow::refresh()
 {
     m_watch.follow();
-    present(m_watch.report());
+    m_model.update(m_watch.report());
+    present();
 }
 
 void DetailsWindow::resetClicked()
@@ -79,14 +79,11 @@ void DetailsWindow::copyClicked()
     QGuiApplication::clipboard()->setText(ReportFormat::text(m_watch.report()));
 }
 
-void DetailsWindow::present(const DeviceReport &r)
+void DetailsWindow::present()
 {
-    using ReportFormat::plain;
-    const DeviceDescription &d = r.info.description;
-    setText(statusLabel, r.present ? QStringLiteral("ID %1: %2").arg(r.id).arg(plain(d.name))
-                                   : QStringLiteral("ID %1 holds no readable device.").arg(r.id));
+    setText(statusLabel, m_model.status());
 
-    const DeviceIdentity identity = r.present ? DeviceIdentity::from(r) : DeviceIdentity();
+    const DeviceIdentity &identity = m_model.identity();
     setText(nameValue, identity.name);
     setText(nodeValue, identity.node);
     setText(busValue, identity.bus);
@@ -97,31 +94,26 @@ void DetailsWindow::present(const DeviceReport &r)
     setText(driverValue, identity.driver);
     setText(udevValue, identity.udev);
 
-    setText(reportsPerSecondValue, r.present ? QString::number(r.reports.reportsPerSecond) : QString());
-    setText(intervalP50Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP50) : QString());
-    setText(intervalP99Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP99) : QString());
-    setText(reportCountValue, r.present ? QString::number(r.reports.reports) : QString());
-    setText(lostValue, r.present ? QString::number(r.reports.lost) : QString());
-    setText(sinceResetLabel, r.present ? QStringLiteral("Since reset: %1 s").arg(r.seconds, 0, 'f', 1) : QString());
+    const DetailsModel::Reports &reports = m_model.reports();
+    setText(reportsPerSecondValue, reports.perSecond);
+    setText(intervalP50Value, reports.intervalP50);
+    setText(intervalP99Value, reports.intervalP99);
+    setText(reportCountValue, reports.count);
+    setText(lostValue, reports.lost);
+    setText(sinceResetLabel, m_model.sinceReset());
 
     // The table follows the model by itself; only its size is the window's.
-    m_axes.setAxes(r.axes);
     if (m_axesStale) {
         fitAxes();
         m_axesStale = false;
     }
 
-    std::vector<ButtonGrid::Cell> cells;
-    cells.reserve(r.buttons.size());
-    for (const DeviceReport::Button &b : r.buttons)
-        cells.push_back({QString::fromStdString(b.name), b.figures.down, b.figures.presses, b.figures.shortPresses});
-    const bool reshaped = cells.size() != buttonGrid->cells().size();
-    buttonGrid->setCells(cells);
+    const bool reshaped = m_model.buttons().size() != buttonGrid->cells().size();
+    buttonGrid->setCells(m_model.buttons());
     if (reshaped)
         fitButtons();
 
-    setText(notReadableLabel, r.unreadable.empty() ? QStringLiteral("none")
-                                                   : ReportFormat::notReadableLines(r.unreadable).join(QLatin1Char('\n')));
+    setText(notReadableLabel, m_model.notReadable());
 }
 
 void DetailsWindow::resizeEvent(QResizeEvent *event)
