@@ -1,5 +1,6 @@
 #include "detailswindow.h"
 
+#include "figuredelegate.h"
 #include "reportformat.h"
 #include "valuebardelegate.h"
 
@@ -8,8 +9,6 @@
 #include <QHeaderView>
 
 namespace {
-
-enum Column { Name, Value, Min, Max, Fuzz, Flat, Res, Lowest, Highest, Stddev, PeakToPeak, Jump, Events };
 
 void setText(QLabel *label, const QString &text)
 {
@@ -22,11 +21,13 @@ void setText(QLabel *label, const QString &text)
 DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidget(parent), m_watch(devices)
 {
     setupUi(this);
+    axesTable->setModel(&m_model.axes());
     // Figures change five times a second. Widgets of a fixed size, and
     // columns of a fixed width, take a new text without the whole window
     // being laid out again.
     axesTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    axesTable->setItemDelegateForColumn(Value, new ValueBarDelegate(axesTable));
+    axesTable->setItemDelegate(new FigureDelegate(axesTable));
+    axesTable->setItemDelegateForColumn(AxesTableModel::Value, new ValueBarDelegate(axesTable));
     const QFontMetrics metrics(font());
     for (QLabel *label : {reportsPerSecondValue, intervalP50Value, intervalP99Value, reportCountValue, lostValue})
         label->setFixedSize(metrics.horizontalAdvance(QStringLiteral("00000000000.000 ms")), label->sizeHint().height());
@@ -34,7 +35,7 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
                                   sinceResetLabel->sizeHint().height());
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
-    connect(&m_watch, &DeviceWatch::deviceChanged, this, [this] { m_layoutStale = true; });
+    connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
 }
 
 void DetailsWindow::setId(std::uint32_t id)
@@ -63,7 +64,8 @@ void DetailsWindow::hideEvent(QHideEvent *event)
 void DetailsWindow::refresh()
 {
     m_watch.follow();
-    present(m_watch.report());
+    m_model.update(m_watch.report());
+    present();
 }
 
 void DetailsWindow::resetClicked()
@@ -77,59 +79,41 @@ void DetailsWindow::copyClicked()
     QGuiApplication::clipboard()->setText(ReportFormat::text(m_watch.report()));
 }
 
-void DetailsWindow::present(const DeviceReport &r)
+void DetailsWindow::present()
 {
-    using ReportFormat::plain;
-    const DeviceDescription &d = r.info.description;
-    setText(statusLabel, r.present ? QStringLiteral("ID %1: %2").arg(r.id).arg(plain(d.name))
-                                   : QStringLiteral("ID %1 holds no readable device.").arg(r.id));
+    setText(statusLabel, m_model.status());
 
-    // In the order ReportFormat::identity() gives them.
-    QLabel *const identityValues[] = {nameValue, nodeValue,  busValue,    idValue,  versionValue,
-                                      physValue, uniqValue, driverValue, udevValue};
-    const QList<QPair<QString, QString>> identity = ReportFormat::identity(r);
-    for (int i = 0; i < identity.size(); ++i)
-        setText(identityValues[i], r.present ? identity[i].second : QString());
+    const DeviceIdentity &identity = m_model.identity();
+    setText(nameValue, identity.name);
+    setText(nodeValue, identity.node);
+    setText(busValue, identity.bus);
+    setText(idValue, identity.vendorProduct);
+    setText(versionValue, identity.version);
+    setText(physValue, identity.phys);
+    setText(uniqValue, identity.uniq);
+    setText(driverValue, identity.driver);
+    setText(udevValue, identity.udev);
 
-    setText(reportsPerSecondValue, r.present ? QString::number(r.reports.reportsPerSecond) : QString());
-    setText(intervalP50Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP50) : QString());
-    setText(intervalP99Value, r.present ? ReportFormat::milliseconds(r.reports.intervalP99) : QString());
-    setText(reportCountValue, r.present ? QString::number(r.reports.reports) : QString());
-    setText(lostValue, r.present ? QString::number(r.reports.lost) : QString());
-    setText(sinceResetLabel, r.present ? QStringLiteral("Since reset: %1 s").arg(r.seconds, 0, 'f', 1) : QString());
+    const DetailsModel::Reports &reports = m_model.reports();
+    setText(reportsPerSecondValue, reports.perSecond);
+    setText(intervalP50Value, reports.intervalP50);
+    setText(intervalP99Value, reports.intervalP99);
+    setText(reportCountValue, reports.count);
+    setText(lostValue, reports.lost);
+    setText(sinceResetLabel, m_model.sinceReset());
 
-    if (m_layoutStale) {
-        rebuildAxes(r);
-        m_layoutStale = false;
-    }
-    for (int row = 0; row < int(r.axes.size()) && row < axesTable->rowCount(); ++row) {
-        const AxisStats::Figures &f = r.axes[std::size_t(row)].figures;
-        QTableWidgetItem *value = axesTable->item(row, Value);
-        if (value->data(ValueBarDelegate::ValueRole).toInt() != f.value || value->text().isEmpty()) {
-            value->setData(ValueBarDelegate::ValueRole, f.value);
-            value->setText(QString::number(f.value));
-        }
-        const QString cells[] = {QString::number(f.lowest), QString::number(f.highest),
-                                 QString::number(f.stddev, 'f', 2), QString::number(f.peakToPeak),
-                                 QString::number(f.largestJump), QString::number(f.eventsPerSecond)};
-        for (int c = Lowest; c <= Events; ++c) {
-            QTableWidgetItem *item = axesTable->item(row, c);
-            if (item->text() != cells[c - Lowest])
-                item->setText(cells[c - Lowest]);
-        }
+    // The table follows the model by itself; only its size is the window's.
+    if (m_axesStale) {
+        fitAxes();
+        m_axesStale = false;
     }
 
-    std::vector<ButtonGrid::Cell> cells;
-    cells.reserve(r.buttons.size());
-    for (const DeviceReport::Button &b : r.buttons)
-        cells.push_back({QString::fromStdString(b.name), b.figures.down, b.figures.presses, b.figures.shortPresses});
-    const bool reshaped = cells.size() != buttonGrid->cells().size();
-    buttonGrid->setCells(cells);
+    const bool reshaped = m_model.buttons().size() != buttonGrid->cells().size();
+    buttonGrid->setCells(m_model.buttons());
     if (reshaped)
         fitButtons();
 
-    const QString unreadable = ReportFormat::notReadable(r.unreadable).section(QLatin1Char('\n'), 1).trimmed();
-    setText(notReadableLabel, r.unreadable.empty() ? QStringLiteral("none") : unreadable);
+    setText(notReadableLabel, m_model.notReadable());
 }
 
 void DetailsWindow::resizeEvent(QResizeEvent *event)
@@ -138,55 +122,20 @@ void DetailsWindow::resizeEvent(QResizeEvent *event)
     fitButtons();
 }
 
+void DetailsWindow::fitAxes()
+{
+    // Each column as wide as the widest figure it can show for its axes'
+    // ranges, so the widths hold while the figures change.
+    axesTable->resizeColumnsToContents();
+    // All rows show: the table is as tall as they are.
+    const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
+                       + axesTable->verticalHeader()->length();
+    axesTable->setFixedHeight(height);
+}
+
 void DetailsWindow::fitButtons()
 {
     // Every button shows without scrolling, up to a point: a scroll area
     // does not grow with what it holds, so it is told how tall that is.
     buttonsScroll->setMinimumHeight(buttonGrid->heightForWidth(buttonsScroll->viewport()->width(), MaxButtonRows));
-}
-
-void DetailsWindow::rebuildAxes(const DeviceReport &r)
-{
-    axesTable->setRowCount(int(r.axes.size()));
-    for (int row = 0; row < int(r.axes.size()); ++row) {
-        const DeviceReport::Axis &a = r.axes[std::size_t(row)];
-        auto item = [&](int column, const QString &text) {
-            auto *cell = new QTableWidgetItem(text);
-            if (column != Name)
-                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            axesTable->setItem(row, column, cell);
-        };
-        item(Name, QString::fromStdString(a.name));
-        item(Min, QString::number(a.minimum));
-        item(Max, QString::number(a.maximum));
-        item(Fuzz, QString::number(a.fuzz));
-        item(Flat, QString::number(a.flat));
-        item(Res, QString::number(a.resolution));
-        // The widest each figure can get, to size the columns once.
-        const QString extreme = QString::number(a.minimum).size() > QString::number(a.maximum).size()
-                                    ? QString::number(a.minimum)
-                                    : QString::number(a.maximum);
-        const QString span = QString::number(std::int64_t(a.maximum) - a.minimum);
-        item(Lowest, extreme);
-        item(Highest, extreme);
-        item(Stddev, span + QStringLiteral(".00"));
-        item(PeakToPeak, span);
-        item(Jump, span);
-        item(Events, QStringLiteral("00000"));
-        // The raw value as a bar across the axis's range.
-        item(Value, extreme);
-        QTableWidgetItem *value = axesTable->item(row, Value);
-        value->setData(ValueBarDelegate::MinimumRole, a.minimum);
-        value->setData(ValueBarDelegate::MaximumRole, a.maximum);
-        value->setData(ValueBarDelegate::ValueRole, a.figures.value);
-    }
-    axesTable->resizeColumnsToContents();
-    // The figures show from the next refresh on.
-    for (int row = 0; row < int(r.axes.size()); ++row)
-        for (int c : {int(Value), int(Lowest), int(Highest), int(Stddev), int(PeakToPeak), int(Jump), int(Events)})
-            axesTable->item(row, c)->setText(QString());
-    // All rows show: the table is as tall as they are.
-    const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
-                       + axesTable->verticalHeader()->length();
-    axesTable->setFixedHeight(height);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detailsmodel.h"
 #include "devicewatch.h"
 #include "ui_detailswindow.h"
 
@@ -14,8 +15,9 @@ class JoystickDevices;
 // its raw value and figures, every button with a lamp and its presses,
 // the report rate and losses, and the joystick nodes that cannot be read.
 // It shows the ID the main window has selected. While it is shown its
-// watch reads the device at full speed and the figures refresh ten times
-// a second; hidden, it reads and counts nothing.
+// watch reads the device at full speed, and five times a second a refresh
+// takes the watch's report into the model and shows the model's fields;
+// hidden, it reads and counts nothing.
 class DetailsWindow : public QWidget, public Ui::DetailsWindow
 {
     Q_OBJECT
@@ -48,11 +50,12 @@ private:
     // Buttons beyond this many rows scroll.
     static constexpr int MaxButtonRows = 20;
 
-    void present(const DeviceReport &report);
-    void rebuildAxes(const DeviceReport &report);
+    void present();
+    void fitAxes();
     void fitButtons();
 
     DeviceWatch m_watch;
+    DetailsModel m_model;
     QTimer m_refresh;
-    bool m_layoutStale = true; // the device changed: rows to make again
+    bool m_axesStale = true; // other axes: columns and height to fit again
 };

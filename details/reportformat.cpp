@@ -1,11 +1,14 @@
 #include "reportformat.h"
 
+#include "axestablemodel.h"
+#include "deviceidentity.h"
 #include "devicereport.h"
 #include "devicetext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 
 #include <linux/input.h>
@@ -15,16 +18,6 @@
 
 namespace ReportFormat {
 namespace {
-
-QString hex4(unsigned value)
-{
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
-}
-
-QString orNone(const std::string &s)
-{
-    return s.empty() ? QStringLiteral("(none)") : plain(s);
-}
 
 // Columns: the first left-aligned, the others right-aligned, two blanks
 // between them.
@@ -81,25 +74,6 @@ QJsonArray unreadableJson(const std::vector<NodeReport> &nodes)
 
 } // namespace
 
-QList<QPair<QString, QString>> identity(const DeviceReport &r)
-{
-    const DeviceDescription &d = r.info.description;
-    QStringList kinds;
-    for (const std::string &kind : r.info.udevKinds)
-        kinds << QString::fromStdString(kind);
-    return {
-        {QStringLiteral("Name"), plain(d.name)},
-        {QStringLiteral("Event node"), plain(r.info.devnode)},
-        {QStringLiteral("Bus"), QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
-        {QStringLiteral("Vendor:product"), hex4(d.id.vendor) + QLatin1Char(':') + hex4(d.id.product)},
-        {QStringLiteral("Version"), hex4(d.id.version)},
-        {QStringLiteral("Phys"), orNone(d.phys)},
-        {QStringLiteral("Uniq"), orNone(d.uniq)},
-        {QStringLiteral("Driver"), orNone(r.info.driver)},
-        {QStringLiteral("udev"), kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "))},
-    };
-}
-
 QString milliseconds(const std::optional<Micros> &us)
 {
     return us ? QString::number(double(*us) / 1000.0, 'f', 3) + QStringLiteral(" ms") : QStringLiteral("-");
@@ -117,7 +91,16 @@ QString text(const DeviceReport &r)
         out += QStringLiteral("\n\nNo readable device at ID %1.\n").arg(r.id);
     } else {
         out += QStringLiteral(", over %1 s\n\n").arg(r.seconds, 0, 'f', 1);
-        out += fields(identity(r));
+        const DeviceIdentity id = DeviceIdentity::from(r);
+        out += fields({{QStringLiteral("Name"), id.name},
+                       {QStringLiteral("Event node"), id.node},
+                       {QStringLiteral("Bus"), id.bus},
+                       {QStringLiteral("Vendor:product"), id.vendorProduct},
+                       {QStringLiteral("Version"), id.version},
+                       {QStringLiteral("Phys"), id.phys},
+                       {QStringLiteral("Uniq"), id.uniq},
+                       {QStringLiteral("Driver"), id.driver},
+                       {QStringLiteral("udev"), id.udev}});
 
         const ReportStats::Figures &rep = r.reports;
         out += QStringLiteral("\nReports: %1 per second, interval p50 %2, p99 %3; %4 since reset, %5 lost "
@@ -131,20 +114,17 @@ QString text(const DeviceReport &r)
         if (r.axes.empty()) {
             out += QStringLiteral("Axes: none\n");
         } else {
-            QList<QStringList> rows{{QStringLiteral("Axis"), QStringLiteral("Value"), QStringLiteral("Min"),
-                                     QStringLiteral("Max"), QStringLiteral("Fuzz"), QStringLiteral("Flat"),
-                                     QStringLiteral("Res"), QStringLiteral("Lowest"), QStringLiteral("Highest"),
-                                     QStringLiteral("Noise SD"), QStringLiteral("P-P"), QStringLiteral("Jump"),
-                                     QStringLiteral("Events/s")}};
+            // The window's table, as text.
+            QStringList captions;
+            for (int c = 0; c < AxesTableModel::ColumnCount; ++c)
+                captions << AxesTableModel::caption(c);
+            QList<QStringList> rows;
+            rows << captions;
             for (const DeviceReport::Axis &a : r.axes) {
-                const AxisStats::Figures &f = a.figures;
-                rows << QStringList{QString::fromStdString(a.name), QString::number(f.value),
-                                    QString::number(a.minimum), QString::number(a.maximum),
-                                    QString::number(a.fuzz), QString::number(a.flat),
-                                    QString::number(a.resolution), QString::number(f.lowest),
-                                    QString::number(f.highest), QString::number(f.stddev, 'f', 2),
-                                    QString::number(f.peakToPeak), QString::number(f.largestJump),
-                                    QString::number(f.eventsPerSecond)};
+                QStringList row;
+                for (int c = 0; c < AxesTableModel::ColumnCount; ++c)
+                    row << AxesTableModel::text(a, c);
+                rows << row;
             }
             out += table(rows);
         }
@@ -172,16 +152,21 @@ QString notReadable(const std::vector<NodeReport> &nodes)
 {
     if (nodes.empty())
         return QStringLiteral("Not readable: none\n");
-    QString out = QStringLiteral("Not readable:\n");
+    return QStringLiteral("Not readable:\n") + notReadableLines(nodes).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QStringList notReadableLines(const std::vector<NodeReport> &nodes)
+{
+    QStringList lines;
     for (const NodeReport &node : nodes) {
-        out += QStringLiteral("%1%2: %3\n")
-                   .arg(plain(node.devnode),
-                        node.name.empty() ? QString() : QStringLiteral(" (") + plain(node.name) + QLatin1Char(')'),
-                        QString::fromStdString(node.reason()));
+        lines << QStringLiteral("%1%2: %3")
+                     .arg(plain(node.devnode),
+                          node.name.empty() ? QString() : QStringLiteral(" (") + plain(node.name) + QLatin1Char(')'),
+                          QString::fromStdString(node.reason()));
         if (!node.fix().empty())
-            out += QStringLiteral("  Fix: %1\n").arg(QString::fromStdString(node.fix()));
+            lines << QStringLiteral("  Fix: %1").arg(QString::fromStdString(node.fix()));
     }
-    return out;
+    return lines;
 }
 
 QByteArray json(const DeviceReport &r)
@@ -200,9 +185,9 @@ QByteArray json(const DeviceReport &r)
             {"name", plain(d.name)},
             {"node", plain(r.info.devnode)},
             {"bus", QString::fromStdString(DeviceDescription::busName(d.id.bustype))},
-            {"vendor", hex4(d.id.vendor)},
-            {"product", hex4(d.id.product)},
-            {"version", hex4(d.id.version)},
+            {"vendor", DeviceIdentity::hex4(d.id.vendor)},
+            {"product", DeviceIdentity::hex4(d.id.product)},
+            {"version", DeviceIdentity::hex4(d.id.version)},
             {"phys", plain(d.phys)},
             {"uniq", plain(d.uniq)},
             {"driver", plain(r.info.driver)},

@@ -3,9 +3,8 @@
 #include "inputevent.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -22,12 +21,10 @@ namespace ReportFormat {
 QString text(const DeviceReport &report);
 // The "Not readable" part of the text on its own.
 QString notReadable(const std::vector<NodeReport> &nodes);
+// Its lines below the heading: each node with the reason, then the fix.
+QStringList notReadableLines(const std::vector<NodeReport> &nodes);
 QByteArray json(const DeviceReport &report);
 
-// The device's identity for people, as (label, value) in the order shown:
-// name, event node, bus, vendor:product, version, phys, uniq, driver,
-// udev.
-QList<QPair<QString, QString>> identity(const DeviceReport &report);
 // An interval in milliseconds, or "-" when there is none.
 QString milliseconds(const std::optional<Micros> &us);
 

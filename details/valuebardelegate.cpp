@@ -34,5 +34,5 @@ void ValueBarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 QSize ValueBarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(BarWidth, 0));
+    return FigureDelegate::sizeHint(option, index).expandedTo(QSize(BarWidth, 0));
 }

@@ -51,8 +51,11 @@ private:
     }
     static QString cell(DetailsWindow *w, int row, int column)
     {
-        const QTableWidgetItem *item = w->axesTable->item(row, column);
-        return item ? item->text() : QString();
+        return w->axesTable->model()->index(row, column).data().toString();
+    }
+    static int bar(DetailsWindow *w, int row, int role)
+    {
+        return w->axesTable->model()->index(row, 1).data(role).toInt();
     }
 
 private slots:
@@ -107,7 +110,7 @@ private slots:
         QCOMPARE(w->id(), 3u);
         QCOMPARE(w->statusLabel->text(), QStringLiteral("ID 3 holds no readable device."));
         QCOMPARE(w->nameValue->text(), QString());
-        QCOMPARE(w->axesTable->rowCount(), 0);
+        QCOMPARE(w->axesTable->model()->rowCount(), 0);
         QVERIFY(w->buttonGrid->cells().empty());
 
         // A device arriving at the ID shows on the next refresh.
@@ -135,18 +138,17 @@ private slots:
     void everyAxisAndButton()
     {
         DetailsWindow *w = open();
-        QCOMPARE(w->axesTable->rowCount(), 6);
+        QCOMPARE(w->axesTable->model()->rowCount(), 6);
         const QStringList names{"ABS_X", "ABS_Y", "ABS_THROTTLE", "ABS_RUDDER", "ABS_HAT0X", "ABS_HAT0Y"};
         for (int row = 0; row < 6; ++row)
             QCOMPARE(cell(w, row, 0), names[row]);
         // Min, max, fuzz, flat, resolution of the throttle.
         QCOMPARE(QStringList({cell(w, 2, 2), cell(w, 2, 3), cell(w, 2, 4), cell(w, 2, 5), cell(w, 2, 6)}),
                  QStringList({"0", "65535", "255", "0", "0"}));
-        const QTableWidgetItem *bar = w->axesTable->item(0, 1);
-        QCOMPARE(bar->data(ValueBarDelegate::MinimumRole).toInt(), 0);
-        QCOMPARE(bar->data(ValueBarDelegate::MaximumRole).toInt(), 1023);
-        QCOMPARE(bar->data(ValueBarDelegate::ValueRole).toInt(), 512);
-        QCOMPARE(bar->text(), QStringLiteral("512"));
+        QCOMPARE(bar(w, 0, ValueBarDelegate::MinimumRole), 0);
+        QCOMPARE(bar(w, 0, ValueBarDelegate::MaximumRole), 1023);
+        QCOMPARE(bar(w, 0, ValueBarDelegate::ValueRole), 512);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("512"));
         QCOMPARE(w->axesTable->itemDelegateForColumn(1)->metaObject()->className(), "ValueBarDelegate");
 
         const std::vector<ButtonGrid::Cell> &cells = w->buttonGrid->cells();
@@ -181,7 +183,7 @@ private slots:
         const std::vector<ButtonGrid::Cell> &cells = w->buttonGrid->cells();
         QCOMPARE(cells[0], (ButtonGrid::Cell{"BTN_TRIGGER", false, 1, 1}));
         QCOMPARE(cells[1], (ButtonGrid::Cell{"BTN_THUMB", true, 1, 0}));
-        QCOMPARE(w->axesTable->item(0, 1)->data(ValueBarDelegate::ValueRole).toInt(), 300);
+        QCOMPARE(bar(w, 0, ValueBarDelegate::ValueRole), 300);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("300"));
         QCOMPARE(cell(w, 0, 7), QStringLiteral("300")); // lowest
         QCOMPARE(cell(w, 0, 8), QStringLiteral("600")); // highest

@@ -186,6 +186,24 @@ private slots:
                                                        "Not readable: none\n"));
     }
 
+    void notReadableLines()
+    {
+        NodeReport denied, broken;
+        denied.devnode = "/dev/input/event9";
+        denied.name = "<Pad>\n";
+        denied.verdict = NodeReport::Verdict::Unreadable;
+        denied.error = EACCES;
+        broken.devnode = "/dev/input/event11";
+        broken.verdict = NodeReport::Verdict::Unreadable;
+        broken.error = EIO;
+        const std::vector<NodeReport> nodes{denied, broken};
+        const QStringList lines{"/dev/input/event9 (<Pad>\uFFFD): " + QString::fromLocal8Bit(std::strerror(EACCES)),
+                                "  Fix: " + QString::fromUtf8(InputAccessFix),
+                                "/dev/input/event11: " + QString::fromLocal8Bit(std::strerror(EIO))};
+        QCOMPARE(ReportFormat::notReadableLines(nodes), lines);
+        QVERIFY(ReportFormat::notReadableLines({}).isEmpty());
+    }
+
     void plain_data()
     {
         QTest::addColumn<QByteArray>("raw");

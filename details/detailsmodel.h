@@ -1,0 +1,47 @@
+#pragma once
+
+#include "axestablemodel.h"
+#include "buttongrid.h"
+#include "deviceidentity.h"
+
+#include <QString>
+
+#include <vector>
+
+struct DeviceReport;
+
+// What the details window shows, made from one DeviceReport after
+// another: the texts of its labels, the cells of its button grid and the
+// axes as a table model. Without a device every text is empty, bar the
+// status line and the unreadable nodes.
+class DetailsModel
+{
+public:
+    struct Reports {
+        QString perSecond;
+        QString intervalP50;
+        QString intervalP99;
+        QString count;
+        QString lost;
+    };
+
+    void update(const DeviceReport &report);
+
+    const QString &status() const { return m_status; }
+    const DeviceIdentity &identity() const { return m_identity; }
+    const Reports &reports() const { return m_reports; }
+    const QString &sinceReset() const { return m_sinceReset; }
+    const std::vector<ButtonGrid::Cell> &buttons() const { return m_buttons; }
+    // The unreadable nodes one per line, each with its fix; "none".
+    const QString &notReadable() const { return m_notReadable; }
+    AxesTableModel &axes() { return m_axes; }
+
+private:
+    QString m_status;
+    DeviceIdentity m_identity;
+    Reports m_reports;
+    QString m_sinceReset;
+    std::vector<ButtonGrid::Cell> m_buttons;
+    QString m_notReadable;
+    AxesTableModel m_axes;
+};
