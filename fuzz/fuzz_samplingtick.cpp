@@ -149,7 +149,7 @@ void runTick(ByteReader &in)
     for (const AxisRecord &a : axes)
         FUZZ_CHECK(a.memory >= 0);
     const std::uint32_t plotted = std::clamp<std::uint32_t>(caps.wNumAxes, 2, 4);
-    const int h = form.ChartBmp->Height();
+    const int h = form.ChartBmp->height();
 
     // Sane: every plotted axis has a range and its rows fit. Broken: some
     // plotted axis has none, a reading beyond signed 32 bits, or a row

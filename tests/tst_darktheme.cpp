@@ -74,12 +74,14 @@ void TestDarkTheme::promptDarkOnWhite()
     QVERIFY(f.form->Trace.PromptShown);
 
     // Written at (250, 20), scrolled 3 left once, the newest columns cleared.
-    Bitmap reference(f.form->ChartBmp->Width(), f.form->ChartBmp->Height());
-    reference.canvas().Font.Color = lightPalette().color(QPalette::WindowText);
-    reference.canvas().Font.Height = 25;
-    reference.canvas().Font.Bold = true;
-    reference.canvas().TextOut(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
-    const QRect band(247, 20, reference.Width() - 6 - 247, 25);
+    Bitmap reference(f.form->ChartBmp->width(), f.form->ChartBmp->height());
+    Canvas::Font font = reference.canvas().font();
+    font.color = lightPalette().color(QPalette::WindowText);
+    font.height = 25;
+    font.bold = true;
+    reference.canvas().setFont(font);
+    reference.canvas().drawText(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
+    const QRect band(247, 20, reference.width() - 6 - 247, 25);
     const QImage seen = f.chart().copy(band);
     QCOMPARE(coloursIn(seen), (QSet<QRgb>{0xffffff, rgbOf(lightPalette().color(QPalette::WindowText))}));
     QCOMPARE(seen.convertToFormat(QImage::Format_RGB32),

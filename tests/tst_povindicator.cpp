@@ -200,11 +200,11 @@ void TestPovIndicator::redrawnOnlyWhenMoved()
     f.service.pos.dwPOV = first;
     f.tick();
     int drawn = 0;
-    const auto repaint = f.form->Image2->canvas().OnChange;
-    f.form->Image2->canvas().OnChange = [&] {
+    const auto repaint = f.form->Image2->canvas().changeHandler();
+    f.form->Image2->canvas().setChangeHandler([&] {
         ++drawn;
         repaint();
-    };
+    });
     f.service.pos.dwPOV = second;
     f.tick();
     QCOMPARE(drawn > 0, redrawn);

@@ -269,7 +269,7 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 117), White);
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
-    QCOMPARE(f.form->ChartBmp->canvas().Pen.Width, 1);
+    QCOMPARE(f.form->ChartBmp->canvas().pen().width, 1);
 }
 
 void TestStripChart::firstSegmentFromTheCentre()
@@ -351,9 +351,11 @@ void TestStripChart::startPrompt()
     // Written at (250, 20) in the 25-pixel bold font, then scrolled 3 left;
     // the newest 6 columns have been cleared since.
     Bitmap reference(W, H);
-    reference.canvas().Font.Height = 25;
-    reference.canvas().Font.Bold = true;
-    reference.canvas().TextOut(250, 20, Prompt);
+    Canvas::Font font = reference.canvas().font();
+    font.height = 25;
+    font.bold = true;
+    reference.canvas().setFont(font);
+    reference.canvas().drawText(250, 20, Prompt);
     const QRect band(247, 20, W - 6 - 247, 25);
     const QImage seen = f.chart().copy(band).convertToFormat(QImage::Format_RGB32);
     if (drawn) {
@@ -490,11 +492,11 @@ void TestStripChart::failedQueryClearsChart()
     QFETCH(bool, capsFail);
     DisplayFixture f;
     int presented = 0;
-    const auto repaint = f.form->Image1->canvas().OnChange;
-    f.form->Image1->canvas().OnChange = [&] {
+    const auto repaint = f.form->Image1->canvas().changeHandler();
+    f.form->Image1->canvas().setChangeHandler([&] {
         ++presented;
         repaint();
-    };
+    });
     setReadings(f.service, 1000, 2000, 3000, 4000);
     f.tick();
     QCOMPARE(presented, 1); // one copy to the screen per tick
