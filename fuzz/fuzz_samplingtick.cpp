@@ -140,10 +140,10 @@ void runTick(ByteReader &in)
     TraceMemory &trace = form.Trace;
     const TraceMemory before = trace;
     const AxisRecord axes[] = {
-        {caps.wXmin, caps.wXmax, pos.dwXpos, before.LastX},
-        {caps.wYmin, caps.wYmax, pos.dwYpos, before.LastY},
-        {caps.wZmin, caps.wZmax, pos.dwZpos, before.LastZ},
-        {caps.wRmin, caps.wRmax, pos.dwRpos, before.LastR},
+        {caps.wXmin, caps.wXmax, pos.dwXpos, before.lastX},
+        {caps.wYmin, caps.wYmax, pos.dwYpos, before.lastY},
+        {caps.wZmin, caps.wZmax, pos.dwZpos, before.lastZ},
+        {caps.wRmin, caps.wRmax, pos.dwRpos, before.lastR},
     };
     // Memories only ever hold readings that fitted signed 32 bits.
     for (const AxisRecord &a : axes)
@@ -240,7 +240,7 @@ void runTick(ByteReader &in)
     FUZZ_CHECK(!broken);
 
     // Drawn: each plotted memory holds its reading, the rest are kept.
-    const std::int32_t *after[] = {&trace.LastX, &trace.LastY, &trace.LastZ, &trace.LastR};
+    const std::int32_t *after[] = {&trace.lastX, &trace.lastY, &trace.lastZ, &trace.lastR};
     for (std::uint32_t i = 0; i < 4; ++i)
         FUZZ_CHECK(*after[i] == (i < plotted ? std::int32_t(axes[i].reading) : axes[i].memory));
     // The centre line crosses the whole chart, and the chart is on screen.

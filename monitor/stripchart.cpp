@@ -50,7 +50,7 @@ std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
 {
-    if (!memory.allUnset() || memory.PromptShown)
+    if (!memory.allUnset() || memory.promptShown)
         return;
     Canvas &canvas = chart.canvas();
     Canvas::Font font = canvas.font();
@@ -58,7 +58,7 @@ void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
     font.bold = true;
     canvas.setFont(font);
     canvas.drawText(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
-    memory.PromptShown = true;
+    memory.promptShown = true;
 }
 
 void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, TraceMemory &memory)
@@ -69,10 +69,10 @@ void drawSegment(Bitmap &chart, const JOYCAPSA &caps, const JOYINFOEX &info, Tra
     canvas.fillRect({w - ScrollStep, 0, w, h});
 
     const Axis axes[] = {
-        {caps.wXmin, caps.wXmax, info.dwXpos, memory.LastX, Colours::Green},
-        {caps.wYmin, caps.wYmax, info.dwYpos, memory.LastY, Colours::Blue},
-        {caps.wZmin, caps.wZmax, info.dwZpos, memory.LastZ, Colours::Maroon},
-        {caps.wRmin, caps.wRmax, info.dwRpos, memory.LastR, Colours::Olive},
+        {caps.wXmin, caps.wXmax, info.dwXpos, memory.lastX, Colours::Green},
+        {caps.wYmin, caps.wYmax, info.dwYpos, memory.lastY, Colours::Blue},
+        {caps.wZmin, caps.wZmax, info.dwZpos, memory.lastZ, Colours::Maroon},
+        {caps.wRmin, caps.wRmax, info.dwRpos, memory.lastR, Colours::Olive},
     };
     // X and Y always; Z from 3 axes on, R from 4.
     const std::uint32_t plotted = std::max<std::uint32_t>(2, std::min<std::uint32_t>(caps.wNumAxes, 4));

@@ -71,7 +71,7 @@ void TestDarkTheme::promptDarkOnWhite()
 {
     DisplayFixture f;
     f.tick();
-    QVERIFY(f.form->Trace.PromptShown);
+    QVERIFY(f.form->Trace.promptShown);
 
     // Written at (250, 20), scrolled 3 left once, the newest columns cleared.
     Bitmap reference(f.form->ChartBmp->width(), f.form->ChartBmp->height());

@@ -367,18 +367,18 @@ private slots:
         service.caps.wNumButtons = 4;
         service.pos.dwXpos = 100;
         tick();
-        QCOMPARE(form->Trace.LastX, 100);
-        QVERIFY(form->Trace.PromptShown);
+        QCOMPARE(form->Trace.lastX, 100);
+        QVERIFY(form->Trace.promptShown);
         QVERIFY(!form->Lamps[1]->isHidden());
 
         chooseDevice(2);
         for (int i = 1; i <= 16; ++i)
             QVERIFY(form->Lamps[i]->isHidden());
-        QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastY, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastZ, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastR, TraceMemory::Unset);
-        QVERIFY(!form->Trace.PromptShown);
+        QCOMPARE(form->Trace.lastX, TraceMemory::Unset);
+        QCOMPARE(form->Trace.lastY, TraceMemory::Unset);
+        QCOMPARE(form->Trace.lastZ, TraceMemory::Unset);
+        QCOMPARE(form->Trace.lastR, TraceMemory::Unset);
+        QVERIFY(!form->Trace.promptShown);
         // The status keeps its text until the next tick.
         QCOMPARE(form->Label2->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
         service.capsResult = JOYERR_UNPLUGGED;
@@ -424,7 +424,7 @@ private slots:
         service.caps.wXmax = 65535;
         tick();
         QVERIFY(!ErrorReport::openReport());
-        QCOMPARE(form->Trace.LastX, qint32(service.pos.dwXpos));
+        QCOMPARE(form->Trace.lastX, qint32(service.pos.dwXpos));
     }
 
     void failureEndsTheTickWhereItIsMet()
@@ -435,8 +435,8 @@ private slots:
         tick();
         QVERIFY(ErrorReport::openReport());
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
-        QCOMPARE(form->Trace.LastX, TraceMemory::Unset);
-        QCOMPARE(form->Trace.LastY, TraceMemory::Unset); // never reached
+        QCOMPARE(form->Trace.lastX, TraceMemory::Unset);
+        QCOMPARE(form->Trace.lastY, TraceMemory::Unset); // never reached
     }
 
     void aTickRepaintsWhatChangedOnly_data()

@@ -190,10 +190,10 @@ void TestStripChart::newestStrip()
     const QImage chart = f.chart();
     QCOMPARE(chart.size(), QSize(W, H));
     QCOMPARE(chart.copy(W - 3, 0, 3, H).convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(f.form->Trace.LastX, 16384);
-    QCOMPARE(f.form->Trace.LastY, 51824);
-    QCOMPARE(f.form->Trace.LastZ, 6855);
-    QCOMPARE(f.form->Trace.LastR, 55115);
+    QCOMPARE(f.form->Trace.lastX, 16384);
+    QCOMPARE(f.form->Trace.lastY, 51824);
+    QCOMPARE(f.form->Trace.lastZ, 6855);
+    QCOMPARE(f.form->Trace.lastR, 55115);
     // Presented whole.
     QCOMPARE(f.screen(), chart);
 }
@@ -310,8 +310,8 @@ void TestStripChart::firstSegmentFromTheCentre()
         expected << y;
     QCOMPARE(greenRows, expected);
     QVERIFY(!coloursIn(strip).contains(Blue));
-    QCOMPARE(f.form->Trace.LastX, 51400);
-    QCOMPARE(f.form->Trace.LastY, 32896);
+    QCOMPARE(f.form->Trace.lastX, 51400);
+    QCOMPARE(f.form->Trace.lastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()
@@ -346,7 +346,7 @@ void TestStripChart::startPrompt()
     f.service.capsResult = f.service.posResult = JOYERR_NOERROR;
     setReadings(f.service, 32767, 32767, 32767, 32767);
     f.tick();
-    QVERIFY(f.form->Trace.PromptShown);
+    QVERIFY(f.form->Trace.promptShown);
 
     // Written at (250, 20) in the 25-pixel bold font, then scrolled 3 left;
     // the newest 6 columns have been cleared since.
@@ -403,10 +403,10 @@ void TestStripChart::axesPlotted()
     QVERIFY(colours.contains(Blue));
     QCOMPARE(colours.contains(Maroon), z);
     QCOMPARE(colours.contains(Olive), r);
-    QCOMPARE(f.form->Trace.LastX, 11000);
-    QCOMPARE(f.form->Trace.LastY, 21000);
-    QCOMPARE(f.form->Trace.LastZ, z ? 46000 : TraceMemory::Unset);
-    QCOMPARE(f.form->Trace.LastR, r ? 61000 : TraceMemory::Unset);
+    QCOMPARE(f.form->Trace.lastX, 11000);
+    QCOMPARE(f.form->Trace.lastY, 21000);
+    QCOMPARE(f.form->Trace.lastZ, z ? 46000 : TraceMemory::Unset);
+    QCOMPARE(f.form->Trace.lastR, r ? 61000 : TraceMemory::Unset);
 }
 
 void TestStripChart::failureMidTick_data()
@@ -439,7 +439,7 @@ void TestStripChart::failureMidTick()
     f.service.pos.dwPOV = 0;
     setReadings(f.service, 1000, 2000, lastZ, 3000);
     f.tick();
-    QCOMPARE(f.form->Trace.LastZ, std::int32_t(lastZ));
+    QCOMPARE(f.form->Trace.lastZ, std::int32_t(lastZ));
     const QImage screen = f.screen();
     const QImage pov = f.form->Image2->picture().image().copy();
 
@@ -452,10 +452,10 @@ void TestStripChart::failureMidTick()
 
     QCOMPARE(DisplayFixture::takeReport(), message);
     // X and Y are done, Z and R untouched.
-    QCOMPARE(f.form->Trace.LastX, 30000);
-    QCOMPARE(f.form->Trace.LastY, 40000);
-    QCOMPARE(f.form->Trace.LastZ, std::int32_t(lastZ));
-    QCOMPARE(f.form->Trace.LastR, 3000);
+    QCOMPARE(f.form->Trace.lastX, 30000);
+    QCOMPARE(f.form->Trace.lastY, 40000);
+    QCOMPARE(f.form->Trace.lastZ, std::int32_t(lastZ));
+    QCOMPARE(f.form->Trace.lastR, 3000);
     // The lamps came before the chart.
     QCOMPARE(f.form->Lamps[1]->brushColor(), QColor(0, 255, 0));
     // The new strip holds X and Y, not yet scrolled; Z only when its segment
@@ -476,7 +476,7 @@ void TestStripChart::failureMidTick()
     setReadings(f.service, 30000, 40000, 20000, 50000);
     f.tick();
     QVERIFY(!ErrorReport::openReport());
-    QCOMPARE(f.form->Trace.LastZ, 20000);
+    QCOMPARE(f.form->Trace.lastZ, 20000);
     QCOMPARE(f.screen(), f.chart());
 }
 
@@ -510,9 +510,9 @@ void TestStripChart::failedQueryClearsChart()
     white.fill(Qt::white);
     QCOMPARE(f.chart().convertToFormat(QImage::Format_RGB32), white);
     QCOMPARE(f.screen().convertToFormat(QImage::Format_RGB32), white);
-    QCOMPARE(f.form->Trace.LastX, 1000);
-    QCOMPARE(f.form->Trace.LastR, 4000);
-    QVERIFY(f.form->Trace.PromptShown);
+    QCOMPARE(f.form->Trace.lastX, 1000);
+    QCOMPARE(f.form->Trace.lastR, 4000);
+    QVERIFY(f.form->Trace.promptShown);
     QVERIFY(!ErrorReport::openReport());
 }
 
