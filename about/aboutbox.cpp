@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QStyle>
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     // Designed for a light face like the main window: the style's light
@@ -17,23 +17,18 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     for (QWidget *widget : findChildren<QWidget *>())
         widget->setPalette(light);
     // The labels take the size of their captions in the box's font.
-    for (QLabel *label : {ProductName, Version, Copyright})
+    for (QLabel *label : {productNameLabel, versionLabel, copyrightLabel})
         label->adjustSize();
-    FormCreate();
+    pictureLabel->setPixmap(QPixmap(QStringLiteral(":/pictures/LPIC")));
+    pictureLabel->resize(pictureLabel->pixmap().size());
 }
 
-void TAboutBox::FormCreate()
-{
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/LPIC")));
-    Image1->resize(Image1->pixmap().size());
-}
-
-void TAboutBox::OKButtonClick()
+void AboutBox::okClicked()
 {
     close();
 }
 
-void TAboutBox::keyPressEvent(QKeyEvent *event)
+void AboutBox::keyPressEvent(QKeyEvent *event)
 {
     // Only OK, Enter and the close box end the box; QDialog would reject on
     // Escape.
@@ -42,7 +37,7 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::setVisible(bool visible)
+void AboutBox::setVisible(bool visible)
 {
     if (visible && !m_centred) {
         m_centred = true;

@@ -231,7 +231,7 @@ int main(int argc, char *argv[])
         // As the program starts: the window, the About box it never shows.
         EvdevJoystickService joysticks;
         TForm1 form(joysticks);
-        TAboutBox aboutBox(&form);
+        AboutBox aboutBox(&form);
         form.show();
 
         Stream stream(umockdev_testbed_get_dev_fd(testbed, FixtureDevice::devnode(EventNumber).c_str()));

@@ -152,12 +152,12 @@ void TestCentring::opensCentredInPlace()
     QFETCH(bool, about);
     ScriptedJoystickService service;
     TForm1 form(service);
-    std::unique_ptr<TAboutBox> box;
+    std::unique_ptr<AboutBox> box;
     QWidget *window = &form;
     if (about) {
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        box = std::make_unique<TAboutBox>(&form);
+        box = std::make_unique<AboutBox>(&form);
         window = box.get();
     }
 

@@ -141,16 +141,16 @@ void TestDarkTheme::menusAndDeviceList()
 
 void TestDarkTheme::aboutBox()
 {
-    TAboutBox box;
+    AboutBox box;
     QCOMPARE(box.palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
     const QImage face = box.grab().toImage();
     // The box's corner, outside its panel.
     QCOMPARE(pixelAt(face, 2, face.height() - 2), rgbOf(lightPalette().color(QPalette::Window)));
-    QCOMPARE(box.Memo1->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
-    const QImage memo = box.Memo1->viewport()->grab().toImage();
-    QVERIFY(coloursIn(memo).contains(rgbOf(lightPalette().color(QPalette::Base))));
-    QVERIFY(coloursIn(memo).contains(rgbOf(lightPalette().color(QPalette::Text))));
-    QCOMPARE(coloursIn(memo).contains(rgbOf(DarkBase)), false);
+    QCOMPARE(box.instructionsText->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
+    const QImage instructions = box.instructionsText->viewport()->grab().toImage();
+    QVERIFY(coloursIn(instructions).contains(rgbOf(lightPalette().color(QPalette::Base))));
+    QVERIFY(coloursIn(instructions).contains(rgbOf(lightPalette().color(QPalette::Text))));
+    QCOMPARE(coloursIn(instructions).contains(rgbOf(DarkBase)), false);
 }
 
 void TestDarkTheme::otherWindowsFollowTheDesktop()
