@@ -368,7 +368,7 @@ private slots:
         mainWindow.show();
         qsizetype whenOpened = -1;
         // Between the step and the close only the box's own modal loop runs,
-        // so Timer1 must tick in it.
+        // so the tick timer must run in it.
         aboutWhileOpen(
             mainWindow, [&](AboutBox &) { whenOpened = capsCalls(joysticks); },
             [&] { return capsCalls(joysticks) >= whenOpened + 3; });
