@@ -17,18 +17,13 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     for (QWidget *widget : findChildren<QWidget *>())
         widget->setPalette(light);
     // The labels take the size of their captions in the box's font.
-    for (QLabel *label : {ProductName, Version, Copyright})
+    for (QLabel *label : {productNameLabel, versionLabel, copyrightLabel})
         label->adjustSize();
-    FormCreate();
+    pictureLabel->setPixmap(QPixmap(QStringLiteral(":/pictures/LPIC")));
+    pictureLabel->resize(pictureLabel->pixmap().size());
 }
 
-void AboutBox::FormCreate()
-{
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/LPIC")));
-    Image1->resize(Image1->pixmap().size());
-}
-
-void AboutBox::OKButtonClick()
+void AboutBox::okClicked()
 {
     close();
 }

@@ -20,14 +20,12 @@ public:
     // over the main window, as QDialog would place it).
     void setVisible(bool visible) override;
 
-public slots:
-    void OKButtonClick();
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
-    void FormCreate();
+private slots:
+    void okClicked();
 
+private:
     bool m_centred = false;
 };

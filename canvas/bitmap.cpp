@@ -11,12 +11,12 @@ Bitmap::Bitmap(int width, int height) : m_canvas(&m_image)
 
 void Bitmap::setWidth(int width)
 {
-    resize(width, Height());
+    resize(width, m_height);
 }
 
 void Bitmap::setHeight(int height)
 {
-    resize(Width(), height);
+    resize(m_width, height);
 }
 
 void Bitmap::resize(int width, int height)

@@ -13,8 +13,8 @@ public:
     Bitmap(const Bitmap &) = delete;
     Bitmap &operator=(const Bitmap &) = delete;
 
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     // Resizing keeps the overlapping pixels and whitens the rest.
     void setWidth(int width);
     void setHeight(int height);

@@ -99,22 +99,22 @@ int defaultFontHeight()
 
 Canvas::Canvas(QImage *image) : m_image(image)
 {
-    Font.Name = defaultFontName();
-    Font.Height = defaultFontHeight();
-    Font.Color = QGuiApplication::palette().color(QPalette::WindowText);
+    m_font.family = defaultFontName();
+    m_font.height = defaultFontHeight();
+    m_font.color = QGuiApplication::palette().color(QPalette::WindowText);
 }
 
 QFont Canvas::qfont() const
 {
-    if (m_fontValid && m_fontFor.Name == Font.Name && m_fontFor.Height == Font.Height
-        && m_fontFor.Bold == Font.Bold)
-        return m_font;
+    if (m_resolvedValid && m_resolvedFor.family == m_font.family && m_resolvedFor.height == m_font.height
+        && m_resolvedFor.bold == m_font.bold)
+        return m_resolved;
 
-    QFont font(Font.Name);
-    font.setBold(Font.Bold);
+    QFont font(m_font.family);
+    font.setBold(m_font.bold);
     // Two-coloured glyphs: every text pixel is either font or fill colour.
     font.setStyleStrategy(QFont::NoAntialias);
-    const int cell = qMax(1, Font.Height);
+    const int cell = qMax(1, m_font.height);
     int pixels = cell;
     for (; pixels > 1; --pixels) {
         font.setPixelSize(pixels);
@@ -123,33 +123,33 @@ QFont Canvas::qfont() const
     }
     font.setPixelSize(pixels);
 
-    m_fontFor = Font;
-    m_font = font;
-    m_fontValid = true;
-    return m_font;
+    m_resolvedFor = m_font;
+    m_resolved = font;
+    m_resolvedValid = true;
+    return m_resolved;
 }
 
 void Canvas::changed()
 {
-    if (OnChange)
-        OnChange();
+    if (m_changeHandler)
+        m_changeHandler();
 }
 
-void Canvas::MoveTo(int x, int y)
+void Canvas::moveTo(int x, int y)
 {
-    m_penPos = QPoint(x, y);
+    m_penPosition = QPoint(x, y);
 }
 
-void Canvas::LineTo(int x, int y)
+void Canvas::lineTo(int x, int y)
 {
     const QPoint to(x, y);
     if (isDrawable(m_image)) {
-        if (Pen.Width <= 1)
-            thinLine(m_penPos, to);
+        if (m_pen.width <= 1)
+            thinLine(m_penPosition, to);
         else
-            wideLine(m_penPos, to, Pen.Width);
+            wideLine(m_penPosition, to, m_pen.width);
     }
-    m_penPos = to;
+    m_penPosition = to;
     changed();
 }
 
@@ -192,7 +192,7 @@ void Canvas::thinLine(QPoint from, QPoint to)
     const Wide start = Wide(2) * first * minor + steps;
     std::int64_t offset = std::int64_t(start / twoSteps);
     std::int64_t remainder = std::int64_t(start % twoSteps);
-    const QRgb colour = Pen.Color.rgb();
+    const QRgb colour = m_pen.color.rgb();
     const Rows rows(m_image);
     for (std::int64_t i = first; i <= last; ++i) {
         const std::int64_t b = b0 + sb * offset;
@@ -246,7 +246,7 @@ void Canvas::wideLine(QPoint from, QPoint to, int width)
     const long double halfWidth = w * length / 2;
     const std::int64_t top = std::max<std::int64_t>(0, std::min(y0, y0 + dy) - w);
     const std::int64_t bottom = std::min<std::int64_t>(imageHeight - 1, std::max(y0, y0 + dy) + w);
-    const QRgb colour = Pen.Color.rgb();
+    const QRgb colour = m_pen.color.rgb();
     const Rows rows(m_image);
     for (std::int64_t py = top; py <= bottom; ++py) {
         // The row's covered interval, first estimated in floating point...
@@ -284,16 +284,16 @@ void Canvas::wideLine(QPoint from, QPoint to, int width)
     }
 }
 
-void Canvas::FillRect(const Rect &rect)
+void Canvas::fillRect(const Rect &rect)
 {
     if (!isDrawable(m_image))
         return;
-    const int left = std::max(rect.Left, 0);
-    const int top = std::max(rect.Top, 0);
-    const int right = std::min(rect.Right, m_image->width());
-    const int bottom = std::min(rect.Bottom, m_image->height());
+    const int left = std::max(rect.left, 0);
+    const int top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, m_image->width());
+    const int bottom = std::min(rect.bottom, m_image->height());
     if (left < right) {
-        const QRgb colour = Brush.Color.rgb();
+        const QRgb colour = m_brush.rgb();
         const Rows rows(m_image);
         for (int y = top; y < bottom; ++y)
             rows.fill(y, left, right, colour);
@@ -301,18 +301,18 @@ void Canvas::FillRect(const Rect &rect)
     changed();
 }
 
-void Canvas::CopyRect(const Rect &destRect, const Canvas &source, const Rect &sourceRect)
+void Canvas::copyRect(const Rect &destRect, const Canvas &source, const Rect &sourceRect)
 {
     const QImage *from = source.m_image;
     if (!isDrawable(m_image) || !isDrawable(from))
         return;
     // Source pixel = destination pixel + shift; clip to both images.
-    const std::int64_t shiftX = std::int64_t(sourceRect.Left) - destRect.Left;
-    const std::int64_t shiftY = std::int64_t(sourceRect.Top) - destRect.Top;
-    const std::int64_t left = std::max<std::int64_t>({destRect.Left, 0, -shiftX});
-    const std::int64_t top = std::max<std::int64_t>({destRect.Top, 0, -shiftY});
-    const std::int64_t right = std::min<std::int64_t>({destRect.Right, m_image->width(), from->width() - shiftX});
-    const std::int64_t bottom = std::min<std::int64_t>({destRect.Bottom, m_image->height(), from->height() - shiftY});
+    const std::int64_t shiftX = std::int64_t(sourceRect.left) - destRect.left;
+    const std::int64_t shiftY = std::int64_t(sourceRect.top) - destRect.top;
+    const std::int64_t left = std::max<std::int64_t>({destRect.left, 0, -shiftX});
+    const std::int64_t top = std::max<std::int64_t>({destRect.top, 0, -shiftY});
+    const std::int64_t right = std::min<std::int64_t>({destRect.right, m_image->width(), from->width() - shiftX});
+    const std::int64_t bottom = std::min<std::int64_t>({destRect.bottom, m_image->height(), from->height() - shiftY});
     if (left < right && top < bottom) {
         const std::size_t bytes = std::size_t(right - left) * sizeof(QRgb);
         const Rows rows(m_image);
@@ -338,20 +338,20 @@ void Canvas::CopyRect(const Rect &destRect, const Canvas &source, const Rect &so
     changed();
 }
 
-void Canvas::Ellipse(int x1, int y1, int x2, int y2)
+void Canvas::drawEllipse(const Rect &box)
 {
     if (!isDrawable(m_image))
         return;
-    std::int64_t left = std::min(x1, x2), right = std::max(x1, x2);
-    std::int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+    std::int64_t left = std::min(box.left, box.right), right = std::max(box.left, box.right);
+    std::int64_t top = std::min(box.top, box.bottom), bottom = std::max(box.top, box.bottom);
     if (left == right || top == bottom) {
         changed();
         return;
     }
     // Beyond the box's larger side every covered pixel is outline anyway.
-    const std::int64_t pen = std::min<std::int64_t>(std::max(Pen.Width, 1), std::max(right - left, bottom - top));
-    const QRgb outline = Pen.Color.rgb();
-    const QRgb inside = Brush.Color.rgb();
+    const std::int64_t pen = std::min<std::int64_t>(std::max(m_pen.width, 1), std::max(right - left, bottom - top));
+    const QRgb outline = m_pen.color.rgb();
+    const QRgb inside = m_brush.rgb();
     const std::int64_t imageWidth = m_image->width();
     const std::int64_t firstRow = std::max<std::int64_t>(top, 0);
     const std::int64_t lastRow = std::min<std::int64_t>(bottom, m_image->height()) - 1;
@@ -387,7 +387,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2)
     changed();
 }
 
-void Canvas::TextOut(int x, int y, const QString &text)
+void Canvas::drawText(int x, int y, const QString &text)
 {
     if (!isDrawable(m_image))
         return;
@@ -397,11 +397,11 @@ void Canvas::TextOut(int x, int y, const QString &text)
         const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
         QPainter painter(m_image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(box, Brush.Color);
+        painter.fillRect(box, m_brush);
         painter.setClipRect(box);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setFont(font);
-        painter.setPen(Font.Color);
+        painter.setPen(m_font.color);
         painter.drawText(x, y + metrics.ascent(), text);
     }
     changed();

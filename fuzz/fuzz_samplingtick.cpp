@@ -140,16 +140,16 @@ void runTick(ByteReader &in)
     TraceMemory &trace = mainWindow.trace();
     const TraceMemory before = trace;
     const AxisRecord axes[] = {
-        {caps.xMin, caps.xMax, pos.x, before.LastX},
-        {caps.yMin, caps.yMax, pos.y, before.LastY},
-        {caps.zMin, caps.zMax, pos.z, before.LastZ},
-        {caps.rMin, caps.rMax, pos.r, before.LastR},
+        {caps.xMin, caps.xMax, pos.x, before.lastX},
+        {caps.yMin, caps.yMax, pos.y, before.lastY},
+        {caps.zMin, caps.zMax, pos.z, before.lastZ},
+        {caps.rMin, caps.rMax, pos.r, before.lastR},
     };
     // Memories only ever hold readings that fitted signed 32 bits.
     for (const AxisRecord &a : axes)
         FUZZ_CHECK(a.memory >= 0);
     const std::uint32_t plotted = std::clamp<std::uint32_t>(caps.axisCount, 2, 4);
-    const int h = mainWindow.chart().Height();
+    const int h = mainWindow.chart().height();
 
     // Sane: every plotted axis has a range and its rows fit. Broken: some
     // plotted axis has none, a reading beyond signed 32 bits, or a row
@@ -240,7 +240,7 @@ void runTick(ByteReader &in)
     FUZZ_CHECK(!broken);
 
     // Drawn: each plotted memory holds its reading, the rest are kept.
-    const std::int32_t *after[] = {&trace.LastX, &trace.LastY, &trace.LastZ, &trace.LastR};
+    const std::int32_t *after[] = {&trace.lastX, &trace.lastY, &trace.lastZ, &trace.lastR};
     for (std::uint32_t i = 0; i < 4; ++i)
         FUZZ_CHECK(*after[i] == (i < plotted ? std::int32_t(axes[i].reading) : axes[i].memory));
     // The centre line crosses the whole chart, and the chart is on screen.

@@ -11,7 +11,7 @@ Bitmap &ImageView::picture()
     if (!m_picture) {
         m_picture = std::make_unique<Bitmap>(width(), height());
         // Changing the picture repaints the control.
-        m_picture->canvas().OnChange = [this] { update(); };
+        m_picture->canvas().setChangeHandler([this] { update(); });
         updateOpaque();
         update();
     }
@@ -37,6 +37,6 @@ void ImageView::updateOpaque()
     // A picture that covers the whole control hides the parent: without
     // this, every change of the picture would repaint the parent (a group
     // box's frame and face) underneath it first.
-    const bool covered = m_picture && m_picture->Width() >= width() && m_picture->Height() >= height();
+    const bool covered = m_picture && m_picture->width() >= width() && m_picture->height() >= height();
     setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }

@@ -26,9 +26,9 @@ void Lamp::paintEvent(QPaintEvent *)
     // the same pixel rules.
     QImage image = behind();
     Canvas canvas(&image);
-    canvas.Pen.Color = m_pen;
-    canvas.Brush.Color = m_brush;
-    canvas.Ellipse(0, 0, width(), height());
+    canvas.setPen({m_pen, 1});
+    canvas.setBrush(m_brush);
+    canvas.drawEllipse({0, 0, width(), height()});
     QPainter(this).drawImage(0, 0, image);
 }
 

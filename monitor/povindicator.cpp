@@ -35,23 +35,22 @@ void draw(ImageView &povView, std::uint32_t pov)
     const Extended midX = Extended(cw) / 2;
     const Extended midY = Extended(ch) / 2;
 
-    canvas.Brush.Color = Colours::White;
-    canvas.FillRect({0, 0, cw, ch});
-    canvas.Brush.Color = Colours::Black;
-    canvas.Pen.Color = Colours::Black;
-    canvas.Pen.Width = 1;
-    canvas.Ellipse(Checked::round(midX - DiscRadius), Checked::round(midY - DiscRadius),
-                   Checked::round(midX + DiscRadius), Checked::round(midY + DiscRadius));
+    canvas.setBrush(Colours::White);
+    canvas.fillRect({0, 0, cw, ch});
+    canvas.setBrush(Colours::Black);
+    canvas.setPen({Colours::Black, 1});
+    canvas.drawEllipse({Checked::round(midX - DiscRadius), Checked::round(midY - DiscRadius),
+                        Checked::round(midX + DiscRadius), Checked::round(midY + DiscRadius)});
 
-    canvas.Pen.Width = NeedleWidth;
-    canvas.MoveTo(Checked::round(midX), ch / 2);
+    canvas.setPen({Colours::Black, NeedleWidth});
+    canvas.moveTo(Checked::round(midX), ch / 2);
     const QPoint tip = needleTip(cw, ch, pov);
     const int x = tip.x();
     const int y = tip.y();
     if (pov != PovCentred) {
-        canvas.LineTo(x, y);
-        canvas.Pen.Width = 1;
-        canvas.Ellipse(x - DiscRadius, y - DiscRadius, x + DiscRadius, y + DiscRadius);
+        canvas.lineTo(x, y);
+        canvas.setPen({Colours::Black, 1});
+        canvas.drawEllipse({x - DiscRadius, y - DiscRadius, x + DiscRadius, y + DiscRadius});
     }
 }
 

@@ -19,20 +19,23 @@ struct Axis {
 
 void present(Bitmap &chart, ImageView &chartView)
 {
-    const Rect whole{0, 0, chart.Width(), chart.Height()};
-    chartView.canvas().CopyRect(whole, chart.canvas(), whole);
+    const Rect whole{0, 0, chart.width(), chart.height()};
+    chartView.canvas().copyRect(whole, chart.canvas(), whole);
 }
 
 } // namespace
 
 std::unique_ptr<Bitmap> prepare(ImageView &chartView)
 {
-    chartView.picture().canvas().Mode = Canvas::CopyMode::SourceCopy;
+    // The view's picture is made now, white and of the view's size.
+    chartView.picture();
     auto chart = std::make_unique<Bitmap>();
     chart->setHeight(chartView.height());
     chart->setWidth(chartView.width());
     // The start prompt is written in the window's text colour.
-    chart->canvas().Font.Color = chartView.window()->palette().color(QPalette::WindowText);
+    Canvas::Font font = chart->canvas().font();
+    font.color = chartView.window()->palette().color(QPalette::WindowText);
+    chart->canvas().setFont(font);
     return chart;
 }
 
@@ -48,64 +51,65 @@ std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 
 void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
 {
-    if (!memory.allUnset() || memory.PromptShown)
+    if (!memory.allUnset() || memory.promptShown)
         return;
     Canvas &canvas = chart.canvas();
-    canvas.Font.Height = 25;
-    canvas.Font.Bold = true;
-    canvas.TextOut(250, 20, MonitorText::StartPrompt);
-    memory.PromptShown = true;
+    Canvas::Font font = canvas.font();
+    font.height = 25;
+    font.bold = true;
+    canvas.setFont(font);
+    canvas.drawText(250, 20, MonitorText::StartPrompt);
+    memory.promptShown = true;
 }
 
 void drawSegment(Bitmap &chart, const JoystickCapabilities &caps, const JoystickPosition &position, TraceMemory &memory)
 {
-    const int w = chart.Width();
-    const int h = chart.Height();
+    const int w = chart.width();
+    const int h = chart.height();
     Canvas &canvas = chart.canvas();
-    canvas.FillRect({w - ScrollStep, 0, w, h});
+    canvas.fillRect({w - ScrollStep, 0, w, h});
 
     const Axis axes[] = {
-        {caps.xMin, caps.xMax, position.x, memory.LastX, Colours::Green},
-        {caps.yMin, caps.yMax, position.y, memory.LastY, Colours::Blue},
-        {caps.zMin, caps.zMax, position.z, memory.LastZ, Colours::Maroon},
-        {caps.rMin, caps.rMax, position.r, memory.LastR, Colours::Olive},
+        {caps.xMin, caps.xMax, position.x, memory.lastX, Colours::Green},
+        {caps.yMin, caps.yMax, position.y, memory.lastY, Colours::Blue},
+        {caps.zMin, caps.zMax, position.z, memory.lastZ, Colours::Maroon},
+        {caps.rMin, caps.rMax, position.r, memory.lastR, Colours::Olive},
     };
     // X and Y always; Z from 3 axes on, R from 4.
     const std::uint32_t plotted = std::max<std::uint32_t>(2, std::min<std::uint32_t>(caps.axisCount, 4));
     for (std::uint32_t i = 0; i < plotted; ++i) {
         const Axis &axis = axes[i];
-        canvas.Pen.Color = axis.colour;
+        canvas.setPen({axis.colour, 1});
         const int y0 = rowOf(axis.memory, axis.minimum, axis.maximum, h);
         const int y1 = rowOf(axis.reading, axis.minimum, axis.maximum, h);
         // Drawn both ways so that each end point, left out by one line, is
         // painted by the other.
-        canvas.MoveTo(w - ScrollStep, y0);
-        canvas.LineTo(w - 1, y1);
-        canvas.MoveTo(w - 1, y1);
-        canvas.LineTo(w - ScrollStep, y0);
+        canvas.moveTo(w - ScrollStep, y0);
+        canvas.lineTo(w - 1, y1);
+        canvas.moveTo(w - 1, y1);
+        canvas.lineTo(w - ScrollStep, y0);
         axis.memory = Checked::toInt32(axis.reading);
     }
 }
 
 void scrollAndPresent(Bitmap &chart, ImageView &chartView)
 {
-    const int w = chart.Width();
-    const int h = chart.Height();
+    const int w = chart.width();
+    const int h = chart.height();
     Canvas &canvas = chart.canvas();
-    canvas.CopyRect({0, 0, w - ScrollStep, h}, canvas, {ScrollStep, 0, w, h});
+    canvas.copyRect({0, 0, w - ScrollStep, h}, canvas, {ScrollStep, 0, w, h});
 
-    canvas.Pen.Color = Colours::Black;
-    canvas.Pen.Width = 3;
-    canvas.MoveTo(0, h / 2);
-    canvas.LineTo(w, h / 2);
-    canvas.Pen.Width = 1;
+    canvas.setPen({Colours::Black, 3});
+    canvas.moveTo(0, h / 2);
+    canvas.lineTo(w, h / 2);
+    canvas.setPen({Colours::Black, 1});
 
     present(chart, chartView);
 }
 
 void clearAndPresent(Bitmap &chart, ImageView &chartView)
 {
-    chart.canvas().FillRect({0, 0, chart.Width(), chart.Height()});
+    chart.canvas().fillRect({0, 0, chart.width(), chart.height()});
     present(chart, chartView);
 }
 

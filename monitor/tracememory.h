@@ -8,15 +8,15 @@ struct TraceMemory {
     // "Unset": the value every memory holds after a reset.
     static constexpr std::int32_t Unset = 32767;
 
-    std::int32_t LastX = Unset;
-    std::int32_t LastY = Unset;
-    std::int32_t LastZ = Unset;
-    std::int32_t LastR = Unset;
-    bool PromptShown = false;
+    std::int32_t lastX = Unset;
+    std::int32_t lastY = Unset;
+    std::int32_t lastZ = Unset;
+    std::int32_t lastR = Unset;
+    bool promptShown = false;
 
     void reset() { *this = TraceMemory(); }
     bool allUnset() const
     {
-        return LastX == Unset && LastY == Unset && LastZ == Unset && LastR == Unset;
+        return lastX == Unset && lastY == Unset && lastZ == Unset && lastR == Unset;
     }
 };

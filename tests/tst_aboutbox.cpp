@@ -18,7 +18,7 @@
 
 namespace {
 
-const QStringList MemoLines = {
+const QStringList InstructionLines = {
     QStringLiteral("This program is designed to "),
     QStringLiteral("test general joystick "),
     QStringLiteral("performance."),
@@ -115,10 +115,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("rect");
-        QTest::newRow("Panel1") << "Panel1" << "AboutBox" << QRect(8, 8, 345, 249);
-        QTest::newRow("Image1") << "Image1" << "Panel1" << QRect(184, 8, 150, 193);
-        QTest::newRow("Memo1") << "Memo1" << "Panel1" << QRect(8, 64, 169, 137);
-        QTest::newRow("OKButton") << "OKButton" << "AboutBox" << QRect(135, 220, 75, 25);
+        QTest::newRow("panel") << "panel" << "AboutBox" << QRect(8, 8, 345, 249);
+        QTest::newRow("pictureLabel") << "pictureLabel" << "panel" << QRect(184, 8, 150, 193);
+        QTest::newRow("instructionsText") << "instructionsText" << "panel" << QRect(8, 64, 169, 137);
+        QTest::newRow("okButton") << "okButton" << "AboutBox" << QRect(135, 220, 75, 25);
     }
 
     void geometry()
@@ -143,7 +143,7 @@ private slots:
         // edges swap between the outermost and the next pixel ring.
         m_box->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
-        const QImage panel = m_box->Panel1->grab().toImage();
+        const QImage panel = m_box->panel->grab().toImage();
         const int mid = panel.height() / 2;
         const int outerLeft = qGray(panel.pixel(0, mid));
         const int innerLeft = qGray(panel.pixel(1, mid));
@@ -158,10 +158,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("ProductName") << "ProductName" << QPoint(8, 8) << "Quivermark";
-        QTest::newRow("Version") << "Version" << QPoint(8, 24) << "Version 1.0";
+        QTest::newRow("productNameLabel") << "productNameLabel" << QPoint(8, 8) << "Quivermark";
+        QTest::newRow("versionLabel") << "versionLabel" << QPoint(8, 24) << "Version 1.0";
         // The author notice is ours to word; it only has to fit.
-        QTest::newRow("Copyright") << "Copyright" << QPoint(8, 40) << QString();
+        QTest::newRow("copyrightLabel") << "copyrightLabel" << QPoint(8, 40) << QString();
     }
 
     void captions()
@@ -171,36 +171,36 @@ private slots:
         QFETCH(QString, caption);
         auto *label = m_box->findChild<QLabel *>(name);
         QVERIFY(label);
-        QCOMPARE(label->parentWidget(), m_box->Panel1);
+        QCOMPARE(label->parentWidget(), m_box->panel);
         if (!caption.isEmpty())
             QCOMPARE(label->text(), caption);
         QVERIFY(!label->text().isEmpty());
         // Sized to its caption in the box's font, and clear of the picture
-        // and the memo.
+        // and the instructions.
         QCOMPARE(label->pos(), position);
         QCOMPARE(label->size(), label->sizeHint());
         const QFontMetrics metrics(label->font());
         QCOMPARE(metrics.horizontalAdvance(label->text()), label->width());
-        QVERIFY(label->geometry().right() < m_box->Image1->x());
-        QVERIFY(label->geometry().bottom() < m_box->Memo1->y());
+        QVERIFY(label->geometry().right() < m_box->pictureLabel->x());
+        QVERIFY(label->geometry().bottom() < m_box->instructionsText->y());
     }
 
     void okButton()
     {
-        QCOMPARE(m_box->OKButton->text(), QStringLiteral("OK"));
-        QVERIFY(m_box->OKButton->isDefault());
+        QCOMPARE(m_box->okButton->text(), QStringLiteral("OK"));
+        QVERIFY(m_box->okButton->isDefault());
         m_box->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
-        QTest::mouseClick(m_box->OKButton, Qt::LeftButton);
+        QTest::mouseClick(m_box->okButton, Qt::LeftButton);
         QVERIFY(!m_box->isVisible());
     }
 
-    void memoText()
+    void instructions()
     {
-        QCOMPARE(m_box->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
+        QCOMPARE(m_box->instructionsText->toPlainText().split(QLatin1Char('\n')), InstructionLines);
     }
 
-    void memoCannotBeEdited_data()
+    void instructionsCannotBeEdited_data()
     {
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("letter") << QKeySequence(Qt::Key_X);
@@ -212,55 +212,55 @@ private slots:
         QTest::newRow("Return") << QKeySequence(Qt::Key_Return);
     }
 
-    void memoCannotBeEdited()
+    void instructionsCannotBeEdited()
     {
         QFETCH(QKeySequence, keys);
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
         m_box->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
-        m_box->Memo1->setFocus();
-        // Everything selected: an editable memo would lose all of it.
-        m_box->Memo1->selectAll();
-        QTest::keySequence(m_box->Memo1, keys);
-        QCOMPARE(m_box->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
+        m_box->instructionsText->setFocus();
+        // Everything selected: editable text would lose all of it.
+        m_box->instructionsText->selectAll();
+        QTest::keySequence(m_box->instructionsText, keys);
+        QCOMPARE(m_box->instructionsText->toPlainText().split(QLatin1Char('\n')), InstructionLines);
     }
 
-    void memoScrollsAndWraps()
+    void instructionsScrollAndWrap()
     {
         m_box->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
-        QPlainTextEdit *memo = m_box->Memo1;
-        QVERIFY(memo->verticalScrollBar()->isVisible());
-        QCOMPARE(memo->verticalScrollBar()->value(), 0);
-        QVERIFY(memo->verticalScrollBar()->maximum() > 0);
-        // Wrapped to the memo's width: nothing to scroll sideways, and the
+        QPlainTextEdit *text = m_box->instructionsText;
+        QVERIFY(text->verticalScrollBar()->isVisible());
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        QVERIFY(text->verticalScrollBar()->maximum() > 0);
+        // Wrapped to the text's width: nothing to scroll sideways, and the
         // widest line takes two rows.
-        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
         QTextBlock widest;
-        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
-            if (memo->fontMetrics().horizontalAdvance(block.text().trimmed())
-                > memo->fontMetrics().horizontalAdvance(widest.text().trimmed()))
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+            if (text->fontMetrics().horizontalAdvance(block.text().trimmed())
+                > text->fontMetrics().horizontalAdvance(widest.text().trimmed()))
                 widest = block;
         }
-        const qreal room = memo->viewport()->width() - 2 * memo->document()->documentMargin();
-        QVERIFY(memo->fontMetrics().horizontalAdvance(widest.text().trimmed()) > room);
-        QVERIFY(memo->document()->documentLayout()->blockBoundingRect(widest).height()
-                >= 2 * memo->fontMetrics().lineSpacing());
+        const qreal room = text->viewport()->width() - 2 * text->document()->documentMargin();
+        QVERIFY(text->fontMetrics().horizontalAdvance(widest.text().trimmed()) > room);
+        QVERIFY(text->document()->documentLayout()->blockBoundingRect(widest).height()
+                >= 2 * text->fontMetrics().lineSpacing());
 
-        memo->setFocus();
-        QTest::keyClick(memo, Qt::Key_PageDown);
-        QVERIFY(memo->verticalScrollBar()->value() > 0);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_PageDown);
+        QVERIFY(text->verticalScrollBar()->value() > 0);
         // Scrolling is all the keyboard does to it: Tab never stops there.
-        QVERIFY(!(memo->focusPolicy() & Qt::TabFocus));
+        QVERIFY(!(text->focusPolicy() & Qt::TabFocus));
     }
 
     void picture()
     {
         // Loaded on creation, before the box is ever shown.
         QVERIFY(!m_box->isVisible());
-        QCOMPARE(m_box->Image1->pixmap().size(), QSize(150, 193));
-        QCOMPARE(m_box->Image1->size(), QSize(150, 193));
-        QCOMPARE(m_box->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(m_box->pictureLabel->pixmap().size(), QSize(150, 193));
+        QCOMPARE(m_box->pictureLabel->size(), QSize(150, 193));
+        QCOMPARE(m_box->pictureLabel->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                  QImage(QStringLiteral(":/pictures/LPIC")).convertToFormat(QImage::Format_RGB32));
     }
 
@@ -299,33 +299,33 @@ private slots:
     void keysInTheOpenBox_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("inMemo");
+        QTest::addColumn<bool>("inInstructions");
         QTest::addColumn<bool>("closes");
         QTest::newRow("Return") << int(Qt::Key_Return) << false << true;
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false << true;
-        QTest::newRow("Return in the memo") << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Return in the instructions") << int(Qt::Key_Return) << true << true;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << false << false;
-        QTest::newRow("Escape in the memo") << int(Qt::Key_Escape) << true << false;
+        QTest::newRow("Escape in the instructions") << int(Qt::Key_Escape) << true << false;
     }
 
     void keysInTheOpenBox()
     {
         QFETCH(int, key);
-        QFETCH(bool, inMemo);
+        QFETCH(bool, inInstructions);
         QFETCH(bool, closes);
         ScriptedJoysticks joysticks;
         MainWindow mainWindow(joysticks);
         mainWindow.show();
         bool closed = false;
         aboutWhileOpen(mainWindow, [&](AboutBox &box) {
-            QWidget *target = inMemo ? static_cast<QWidget *>(box.Memo1) : box.OKButton;
+            QWidget *target = inInstructions ? static_cast<QWidget *>(box.instructionsText) : box.okButton;
             target->setFocus();
             const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
             QTest::keyClick(target, Qt::Key(key), modifiers);
             closed = !box.isVisible();
         });
         QCOMPARE(closed, closes);
-        QCOMPARE(mainWindow.aboutBox()->Memo1->toPlainText().split(QLatin1Char('\n')), MemoLines);
+        QCOMPARE(mainWindow.aboutBox()->instructionsText->toPlainText().split(QLatin1Char('\n')), InstructionLines);
     }
 
     void aboutCommands()
@@ -344,7 +344,7 @@ private slots:
                 // Centred on the screen, not over the main window.
                 const QPoint centre = box.screen()->availableGeometry().center();
                 QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
-                QTest::mouseClick(box.OKButton, Qt::LeftButton);
+                QTest::mouseClick(box.okButton, Qt::LeftButton);
                 QVERIFY(!box.isVisible());
             });
         }
@@ -368,7 +368,7 @@ private slots:
         mainWindow.show();
         qsizetype whenOpened = -1;
         // Between the step and the close only the box's own modal loop runs,
-        // so Timer1 must tick in it.
+        // so the tick timer must run in it.
         aboutWhileOpen(
             mainWindow, [&](AboutBox &) { whenOpened = capsCalls(joysticks); },
             [&] { return capsCalls(joysticks) >= whenOpened + 3; });

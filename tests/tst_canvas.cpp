@@ -44,10 +44,9 @@ QImage drawLine(int width, int height, QPoint from, QPoint to, int penWidth = 1)
 {
     QImage image = blank(width, height);
     Canvas canvas(&image);
-    canvas.Pen.Color = QColor::fromRgb(PenColour);
-    canvas.Pen.Width = penWidth;
-    canvas.MoveTo(from.x(), from.y());
-    canvas.LineTo(to.x(), to.y());
+    canvas.setPen({QColor::fromRgb(PenColour), penWidth});
+    canvas.moveTo(from.x(), from.y());
+    canvas.lineTo(to.x(), to.y());
     return image;
 }
 
@@ -105,11 +104,11 @@ private slots:
     void fillRect();
     void copyRect_data();
     void copyRect();
-    void ellipse_data();
-    void ellipse();
+    void drawEllipse_data();
+    void drawEllipse();
     void clippedEllipseMatchesUnclipped();
-    void textOut_data();
-    void textOut();
+    void drawText_data();
+    void drawText();
 };
 
 void TestCanvas::newBitmapIsWhite_data()
@@ -136,7 +135,7 @@ void TestCanvas::newBitmapIsWhite()
         Bitmap bitmap;
         bitmap.setHeight(size.height());
         bitmap.setWidth(size.width());
-        QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), size);
+        QCOMPARE(QSize(bitmap.width(), bitmap.height()), size);
         image = bitmap.image();
     } else {
         Bitmap bitmap(size.width(), size.height());
@@ -180,15 +179,14 @@ void TestCanvas::newCanvasDefaults()
 {
     Bitmap bitmap(4, 4);
     const Canvas &canvas = bitmap.canvas();
-    QCOMPARE(canvas.Pen.Color, QColor(0, 0, 0));
-    QCOMPARE(canvas.Pen.Width, 1);
-    QCOMPARE(canvas.Brush.Color, QColor(255, 255, 255));
-    QCOMPARE(canvas.Font.Name, QStringLiteral("Liberation Sans"));
-    QCOMPARE(canvas.Font.Height, 13);
-    QCOMPARE(canvas.Font.Bold, false);
-    QCOMPARE(canvas.Font.Color, QGuiApplication::palette().color(QPalette::WindowText));
-    QCOMPARE(canvas.Mode, Canvas::CopyMode::SourceCopy);
-    QCOMPARE(canvas.PenPos(), QPoint(0, 0));
+    QCOMPARE(canvas.pen().color, QColor(0, 0, 0));
+    QCOMPARE(canvas.pen().width, 1);
+    QCOMPARE(canvas.brush(), QColor(255, 255, 255));
+    QCOMPARE(canvas.font().family, QStringLiteral("Liberation Sans"));
+    QCOMPARE(canvas.font().height, 13);
+    QCOMPARE(canvas.font().bold, false);
+    QCOMPARE(canvas.font().color, QGuiApplication::palette().color(QPalette::WindowText));
+    QCOMPARE(canvas.penPosition(), QPoint(0, 0));
     // The face is really there, not a fallback.
     QCOMPARE(QFontInfo(canvas.qfont()).family(), QStringLiteral("Liberation Sans"));
 }
@@ -213,12 +211,14 @@ void TestCanvas::fontCellHeight()
     QFETCH(int, cell);
     QImage image = blank(4, 4);
     Canvas canvas(&image);
-    canvas.Font.Height = height;
-    canvas.Font.Bold = bold;
-    const QFont font = canvas.qfont();
-    QCOMPARE(QFontMetrics(font).height(), cell);
-    QCOMPARE(font.bold(), bold);
-    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+    Canvas::Font font = canvas.font();
+    font.height = height;
+    font.bold = bold;
+    canvas.setFont(font);
+    const QFont resolved = canvas.qfont();
+    QCOMPARE(QFontMetrics(resolved).height(), cell);
+    QCOMPARE(resolved.bold(), bold);
+    QCOMPARE(QFontInfo(resolved).family(), QStringLiteral("Liberation Sans"));
 }
 
 void TestCanvas::thinLine_data()
@@ -262,11 +262,11 @@ void TestCanvas::thinLine()
     QFETCH(QStringList, expected);
     QImage image = blank(8, 5);
     Canvas canvas(&image);
-    canvas.Pen.Color = QColor::fromRgb(PenColour);
-    canvas.MoveTo(from.x(), from.y());
-    canvas.LineTo(to.x(), to.y());
+    canvas.setPen({QColor::fromRgb(PenColour), 1});
+    canvas.moveTo(from.x(), from.y());
+    canvas.lineTo(to.x(), to.y());
     QCOMPARE(art(image), expected);
-    QCOMPARE(canvas.PenPos(), to);
+    QCOMPARE(canvas.penPosition(), to);
 }
 
 void TestCanvas::wideLine_data()
@@ -366,12 +366,11 @@ void TestCanvas::wideLineFarAway()
                 expected.setPixel(x, y, PenColour);
     QImage image = blank(16, 12);
     Canvas canvas(&image);
-    canvas.Pen.Color = QColor::fromRgb(PenColour);
-    canvas.Pen.Width = 3;
-    canvas.MoveTo(INT_MIN, INT_MIN);
-    canvas.LineTo(INT_MAX, INT_MAX);
-    canvas.MoveTo(INT_MIN, 5);
-    canvas.LineTo(INT_MAX, 5);
+    canvas.setPen({QColor::fromRgb(PenColour), 3});
+    canvas.moveTo(INT_MIN, INT_MIN);
+    canvas.lineTo(INT_MAX, INT_MAX);
+    canvas.moveTo(INT_MIN, 5);
+    canvas.lineTo(INT_MAX, 5);
     QCOMPARE(art(image), art(expected));
 }
 
@@ -394,9 +393,9 @@ void TestCanvas::fillRect()
     QFETCH(QStringList, expected);
     QImage image = blank(6, 5);
     Canvas canvas(&image);
-    canvas.Brush.Color = QColor::fromRgb(FillColour);
-    canvas.Pen.Color = QColor::fromRgb(PenColour); // not used by a fill
-    canvas.FillRect(rect);
+    canvas.setBrush(QColor::fromRgb(FillColour));
+    canvas.setPen({QColor::fromRgb(PenColour), 1}); // not used by a fill
+    canvas.fillRect(rect);
     QCOMPARE(art(image), expected);
 }
 
@@ -430,13 +429,13 @@ void TestCanvas::copyRect()
     QImage sourceImage = pattern.copy();
     Canvas targetCanvas(&target);
     Canvas sourceCanvas(&sourceImage);
-    targetCanvas.CopyRect(dest, sameCanvas ? targetCanvas : sourceCanvas, source);
+    targetCanvas.copyRect(dest, sameCanvas ? targetCanvas : sourceCanvas, source);
 
-    const QPoint shift(source.Left - dest.Left, source.Top - dest.Top);
+    const QPoint shift(source.left - dest.left, source.top - dest.top);
     const QRect sourceBounds = pattern.rect();
     for (int y = 0; y < target.height(); ++y) {
         for (int x = 0; x < target.width(); ++x) {
-            const bool inDest = x >= dest.Left && x < dest.Right && y >= dest.Top && y < dest.Bottom;
+            const bool inDest = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
             const QPoint from = QPoint(x, y) + shift;
             const QRgb want = inDest && sourceBounds.contains(from) ? pattern.pixel(from) : before.pixel(x, y);
             if (target.pixel(x, y) != want)
@@ -445,7 +444,7 @@ void TestCanvas::copyRect()
     }
 }
 
-void TestCanvas::ellipse_data()
+void TestCanvas::drawEllipse_data()
 {
     QTest::addColumn<Rect>("box");
     QTest::addColumn<int>("penWidth");
@@ -466,17 +465,16 @@ void TestCanvas::ellipse_data()
                        "..........", "..........", "..........", "..........", ".........."};
 }
 
-void TestCanvas::ellipse()
+void TestCanvas::drawEllipse()
 {
     QFETCH(Rect, box);
     QFETCH(int, penWidth);
     QFETCH(QStringList, expected);
     QImage image = blank(10, 10);
     Canvas canvas(&image);
-    canvas.Pen.Color = QColor::fromRgb(PenColour);
-    canvas.Pen.Width = penWidth;
-    canvas.Brush.Color = QColor::fromRgb(FillColour);
-    canvas.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+    canvas.setPen({QColor::fromRgb(PenColour), penWidth});
+    canvas.setBrush(QColor::fromRgb(FillColour));
+    canvas.drawEllipse(box);
     QCOMPARE(art(image), expected);
 }
 
@@ -487,15 +485,15 @@ void TestCanvas::clippedEllipseMatchesUnclipped()
     QImage corner = blank(12, 9);
     Canvas cornerCanvas(&corner);
     for (Canvas *canvas : {&wholeCanvas, &cornerCanvas}) {
-        canvas->Pen.Color = QColor::fromRgb(PenColour);
-        canvas->Brush.Color = QColor::fromRgb(FillColour);
+        canvas->setPen({QColor::fromRgb(PenColour), 1});
+        canvas->setBrush(QColor::fromRgb(FillColour));
     }
-    wholeCanvas.Ellipse(4, 3, 36, 27);
-    cornerCanvas.Ellipse(-16, -12, 16, 12); // the same box, 20 and 15 further up-left
+    wholeCanvas.drawEllipse({4, 3, 36, 27});
+    cornerCanvas.drawEllipse({-16, -12, 16, 12}); // the same box, 20 and 15 further up-left
     QCOMPARE(art(corner), art(whole.copy(20, 15, 12, 9)));
 }
 
-void TestCanvas::textOut_data()
+void TestCanvas::drawText_data()
 {
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("bold");
@@ -505,7 +503,7 @@ void TestCanvas::textOut_data()
     QTest::newRow("over the top-left corner") << 25 << true << QPoint(-6, -5);
 }
 
-void TestCanvas::textOut()
+void TestCanvas::drawText()
 {
     QFETCH(int, height);
     QFETCH(bool, bold);
@@ -513,12 +511,14 @@ void TestCanvas::textOut()
     const QString text = QStringLiteral("Move Joystick!");
     QImage image = blank(220, 40);
     Canvas canvas(&image);
-    canvas.Pen.Color = QColor::fromRgb(PenColour); // the pen plays no part
-    canvas.Brush.Color = QColor::fromRgb(FillColour);
-    canvas.Font.Height = height;
-    canvas.Font.Bold = bold;
-    canvas.Font.Color = QColor(10, 20, 30);
-    canvas.TextOut(at.x(), at.y(), text);
+    canvas.setPen({QColor::fromRgb(PenColour), 1}); // the pen plays no part
+    canvas.setBrush(QColor::fromRgb(FillColour));
+    Canvas::Font font = canvas.font();
+    font.height = height;
+    font.bold = bold;
+    font.color = QColor(10, 20, 30);
+    canvas.setFont(font);
+    canvas.drawText(at.x(), at.y(), text);
 
     const QFontMetrics metrics(canvas.qfont());
     const QRect box(at, QSize(metrics.horizontalAdvance(text), metrics.height()));

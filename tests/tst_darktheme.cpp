@@ -71,15 +71,17 @@ void TestDarkTheme::promptDarkOnWhite()
 {
     DisplayFixture f;
     f.tick();
-    QVERIFY(f.mainWindow->trace().PromptShown);
+    QVERIFY(f.mainWindow->trace().promptShown);
 
     // Written at (250, 20), scrolled 3 left once, the newest columns cleared.
-    Bitmap reference(f.mainWindow->chart().Width(), f.mainWindow->chart().Height());
-    reference.canvas().Font.Color = lightPalette().color(QPalette::WindowText);
-    reference.canvas().Font.Height = 25;
-    reference.canvas().Font.Bold = true;
-    reference.canvas().TextOut(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
-    const QRect band(247, 20, reference.Width() - 6 - 247, 25);
+    Bitmap reference(f.mainWindow->chart().width(), f.mainWindow->chart().height());
+    Canvas::Font font = reference.canvas().font();
+    font.color = lightPalette().color(QPalette::WindowText);
+    font.height = 25;
+    font.bold = true;
+    reference.canvas().setFont(font);
+    reference.canvas().drawText(250, 20, QStringLiteral("Move Joystick once to initialize it!"));
+    const QRect band(247, 20, reference.width() - 6 - 247, 25);
     const QImage seen = f.chart().copy(band);
     QCOMPARE(coloursIn(seen), (QSet<QRgb>{0xffffff, rgbOf(lightPalette().color(QPalette::WindowText))}));
     QCOMPARE(seen.convertToFormat(QImage::Format_RGB32),
@@ -144,11 +146,11 @@ void TestDarkTheme::aboutBox()
     const QImage face = box.grab().toImage();
     // The box's corner, outside its panel.
     QCOMPARE(pixelAt(face, 2, face.height() - 2), rgbOf(lightPalette().color(QPalette::Window)));
-    QCOMPARE(box.Memo1->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
-    const QImage memo = box.Memo1->viewport()->grab().toImage();
-    QVERIFY(coloursIn(memo).contains(rgbOf(lightPalette().color(QPalette::Base))));
-    QVERIFY(coloursIn(memo).contains(rgbOf(lightPalette().color(QPalette::Text))));
-    QCOMPARE(coloursIn(memo).contains(rgbOf(DarkBase)), false);
+    QCOMPARE(box.instructionsText->palette().color(QPalette::Base), lightPalette().color(QPalette::Base));
+    const QImage instructions = box.instructionsText->viewport()->grab().toImage();
+    QVERIFY(coloursIn(instructions).contains(rgbOf(lightPalette().color(QPalette::Base))));
+    QVERIFY(coloursIn(instructions).contains(rgbOf(lightPalette().color(QPalette::Text))));
+    QCOMPARE(coloursIn(instructions).contains(rgbOf(DarkBase)), false);
 }
 
 void TestDarkTheme::otherWindowsFollowTheDesktop()

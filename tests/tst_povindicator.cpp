@@ -200,11 +200,11 @@ void TestPovIndicator::redrawnOnlyWhenMoved()
     f.joysticks.pos.pov = first;
     f.tick();
     int drawn = 0;
-    const auto repaint = f.mainWindow->povView()->canvas().OnChange;
-    f.mainWindow->povView()->canvas().OnChange = [&] {
+    const auto repaint = f.mainWindow->povView()->canvas().changeHandler();
+    f.mainWindow->povView()->canvas().setChangeHandler([&] {
         ++drawn;
         repaint();
-    };
+    });
     f.joysticks.pos.pov = second;
     f.tick();
     QCOMPARE(drawn > 0, redrawn);

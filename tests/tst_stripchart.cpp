@@ -190,10 +190,10 @@ void TestStripChart::newestStrip()
     const QImage chart = f.chart();
     QCOMPARE(chart.size(), QSize(W, H));
     QCOMPARE(chart.copy(W - 3, 0, 3, H).convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(f.mainWindow->trace().LastX, 16384);
-    QCOMPARE(f.mainWindow->trace().LastY, 51824);
-    QCOMPARE(f.mainWindow->trace().LastZ, 6855);
-    QCOMPARE(f.mainWindow->trace().LastR, 55115);
+    QCOMPARE(f.mainWindow->trace().lastX, 16384);
+    QCOMPARE(f.mainWindow->trace().lastY, 51824);
+    QCOMPARE(f.mainWindow->trace().lastZ, 6855);
+    QCOMPARE(f.mainWindow->trace().lastR, 55115);
     // Presented whole.
     QCOMPARE(f.screen(), chart);
 }
@@ -269,7 +269,7 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 117), White);
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
-    QCOMPARE(f.mainWindow->chart().canvas().Pen.Width, 1);
+    QCOMPARE(f.mainWindow->chart().canvas().pen().width, 1);
 }
 
 void TestStripChart::firstSegmentFromTheCentre()
@@ -310,8 +310,8 @@ void TestStripChart::firstSegmentFromTheCentre()
         expected << y;
     QCOMPARE(greenRows, expected);
     QVERIFY(!coloursIn(strip).contains(Blue));
-    QCOMPARE(f.mainWindow->trace().LastX, 51400);
-    QCOMPARE(f.mainWindow->trace().LastY, 32896);
+    QCOMPARE(f.mainWindow->trace().lastX, 51400);
+    QCOMPARE(f.mainWindow->trace().lastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()
@@ -346,14 +346,16 @@ void TestStripChart::startPrompt()
     f.joysticks.capsStatus = f.joysticks.posStatus = JoystickStatus::Ok;
     setReadings(f.joysticks, 32767, 32767, 32767, 32767);
     f.tick();
-    QVERIFY(f.mainWindow->trace().PromptShown);
+    QVERIFY(f.mainWindow->trace().promptShown);
 
     // Written at (250, 20) in the 25-pixel bold font, then scrolled 3 left;
     // the newest 6 columns have been cleared since.
     Bitmap reference(W, H);
-    reference.canvas().Font.Height = 25;
-    reference.canvas().Font.Bold = true;
-    reference.canvas().TextOut(250, 20, Prompt);
+    Canvas::Font font = reference.canvas().font();
+    font.height = 25;
+    font.bold = true;
+    reference.canvas().setFont(font);
+    reference.canvas().drawText(250, 20, Prompt);
     const QRect band(247, 20, W - 6 - 247, 25);
     const QImage seen = f.chart().copy(band).convertToFormat(QImage::Format_RGB32);
     if (drawn) {
@@ -401,10 +403,10 @@ void TestStripChart::axesPlotted()
     QVERIFY(colours.contains(Blue));
     QCOMPARE(colours.contains(Maroon), z);
     QCOMPARE(colours.contains(Olive), r);
-    QCOMPARE(f.mainWindow->trace().LastX, 11000);
-    QCOMPARE(f.mainWindow->trace().LastY, 21000);
-    QCOMPARE(f.mainWindow->trace().LastZ, z ? 46000 : TraceMemory::Unset);
-    QCOMPARE(f.mainWindow->trace().LastR, r ? 61000 : TraceMemory::Unset);
+    QCOMPARE(f.mainWindow->trace().lastX, 11000);
+    QCOMPARE(f.mainWindow->trace().lastY, 21000);
+    QCOMPARE(f.mainWindow->trace().lastZ, z ? 46000 : TraceMemory::Unset);
+    QCOMPARE(f.mainWindow->trace().lastR, r ? 61000 : TraceMemory::Unset);
 }
 
 void TestStripChart::failureMidTick_data()
@@ -437,7 +439,7 @@ void TestStripChart::failureMidTick()
     f.joysticks.pos.pov = 0;
     setReadings(f.joysticks, 1000, 2000, lastZ, 3000);
     f.tick();
-    QCOMPARE(f.mainWindow->trace().LastZ, std::int32_t(lastZ));
+    QCOMPARE(f.mainWindow->trace().lastZ, std::int32_t(lastZ));
     const QImage screen = f.screen();
     const QImage pov = f.mainWindow->povView()->picture().image().copy();
 
@@ -450,10 +452,10 @@ void TestStripChart::failureMidTick()
 
     QCOMPARE(DisplayFixture::takeReport(), message);
     // X and Y are done, Z and R untouched.
-    QCOMPARE(f.mainWindow->trace().LastX, 30000);
-    QCOMPARE(f.mainWindow->trace().LastY, 40000);
-    QCOMPARE(f.mainWindow->trace().LastZ, std::int32_t(lastZ));
-    QCOMPARE(f.mainWindow->trace().LastR, 3000);
+    QCOMPARE(f.mainWindow->trace().lastX, 30000);
+    QCOMPARE(f.mainWindow->trace().lastY, 40000);
+    QCOMPARE(f.mainWindow->trace().lastZ, std::int32_t(lastZ));
+    QCOMPARE(f.mainWindow->trace().lastR, 3000);
     // The lamps came before the chart.
     QCOMPARE(f.mainWindow->lamps()[1]->brushColor(), QColor(0, 255, 0));
     // The new strip holds X and Y, not yet scrolled; Z only when its segment
@@ -474,7 +476,7 @@ void TestStripChart::failureMidTick()
     setReadings(f.joysticks, 30000, 40000, 20000, 50000);
     f.tick();
     QVERIFY(!ErrorReport::openReport());
-    QCOMPARE(f.mainWindow->trace().LastZ, 20000);
+    QCOMPARE(f.mainWindow->trace().lastZ, 20000);
     QCOMPARE(f.screen(), f.chart());
 }
 
@@ -490,11 +492,11 @@ void TestStripChart::failedQueryClearsChart()
     QFETCH(bool, capsFail);
     DisplayFixture f;
     int presented = 0;
-    const auto repaint = f.mainWindow->chartView()->canvas().OnChange;
-    f.mainWindow->chartView()->canvas().OnChange = [&] {
+    const auto repaint = f.mainWindow->chartView()->canvas().changeHandler();
+    f.mainWindow->chartView()->canvas().setChangeHandler([&] {
         ++presented;
         repaint();
-    };
+    });
     setReadings(f.joysticks, 1000, 2000, 3000, 4000);
     f.tick();
     QCOMPARE(presented, 1); // one copy to the screen per tick
@@ -508,9 +510,9 @@ void TestStripChart::failedQueryClearsChart()
     white.fill(Qt::white);
     QCOMPARE(f.chart().convertToFormat(QImage::Format_RGB32), white);
     QCOMPARE(f.screen().convertToFormat(QImage::Format_RGB32), white);
-    QCOMPARE(f.mainWindow->trace().LastX, 1000);
-    QCOMPARE(f.mainWindow->trace().LastR, 4000);
-    QVERIFY(f.mainWindow->trace().PromptShown);
+    QCOMPARE(f.mainWindow->trace().lastX, 1000);
+    QCOMPARE(f.mainWindow->trace().lastR, 4000);
+    QVERIFY(f.mainWindow->trace().promptShown);
     QVERIFY(!ErrorReport::openReport());
 }
 
