@@ -10,7 +10,9 @@ void DetailsModel::update(const DeviceReport &r)
         m_status = QStringLiteral("ID %1: %2").arg(r.id).arg(m_identity.name);
         const ReportStats::Figures &f = r.reports;
         m_reports = {QString::number(f.reportsPerSecond), ReportFormat::milliseconds(f.intervalP50),
-                     ReportFormat::milliseconds(f.intervalP99), QString::number(f.reports), QString::number(f.lost)};
+                     ReportFormat::milliseconds(f.intervalP99), QString::number(f.reports), QString::number(f.lost),
+                     QString::number(f.pauses),   ReportFormat::milliseconds(f.longestPause),
+                     QString::number(f.clockSteps)};
         m_sinceReset = QStringLiteral("Since reset: %1 s").arg(r.seconds, 0, 'f', 1);
     } else {
         m_identity = {};

@@ -23,6 +23,9 @@ public:
         QString intervalP99;
         QString count;
         QString lost;
+        QString pauses;
+        QString longestPause;
+        QString clockSteps;
     };
 
     void update(const DeviceReport &report);

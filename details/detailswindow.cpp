@@ -29,7 +29,8 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     axesTable->setItemDelegate(new FigureDelegate(axesTable));
     axesTable->setItemDelegateForColumn(AxesTableModel::Value, new ValueBarDelegate(axesTable));
     const QFontMetrics metrics(font());
-    for (QLabel *label : {reportsPerSecondValue, intervalP50Value, intervalP99Value, reportCountValue, lostValue})
+    for (QLabel *label : {reportsPerSecondValue, intervalP50Value, intervalP99Value, reportCountValue, lostValue,
+                          pausesValue, longestPauseValue, clockStepsValue})
         label->setFixedSize(metrics.horizontalAdvance(QStringLiteral("00000000000.000 ms")), label->sizeHint().height());
     sinceResetLabel->setFixedSize(metrics.horizontalAdvance(QStringLiteral("Since reset: 0000000.0 s")),
                                   sinceResetLabel->sizeHint().height());
@@ -100,6 +101,9 @@ void DetailsWindow::present()
     setText(intervalP99Value, reports.intervalP99);
     setText(reportCountValue, reports.count);
     setText(lostValue, reports.lost);
+    setText(pausesValue, reports.pauses);
+    setText(longestPauseValue, reports.longestPause);
+    setText(clockStepsValue, reports.clockSteps);
     setText(sinceResetLabel, m_model.sinceReset());
 
     // The table follows the model by itself; only its size is the window's.

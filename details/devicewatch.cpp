@@ -139,9 +139,10 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
     e.code = event.code;
     e.value = event.value;
     e.synthetic = synthetic;
+    e.readAt = m_host.nsecsElapsed() / 1000;
     m_stats->feed(e);
     if (event.type == EV_SYN)
-        m_clock.observe(e.time, m_host.nsecsElapsed() / 1000);
+        m_clock.observe(e.time, *e.readAt);
 }
 
 void DeviceWatch::deviceClosing()

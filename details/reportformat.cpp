@@ -109,6 +109,10 @@ QString text(const DeviceReport &r)
                    .arg(milliseconds(rep.intervalP50), milliseconds(rep.intervalP99))
                    .arg(rep.reports)
                    .arg(rep.lost);
+        out += QStringLiteral("Pauses: %1, longest %2; clock steps %3\n")
+                   .arg(rep.pauses)
+                   .arg(milliseconds(rep.longestPause))
+                   .arg(rep.clockSteps);
 
         out += QLatin1Char('\n');
         if (r.axes.empty()) {
@@ -200,6 +204,9 @@ QByteArray json(const DeviceReport &r)
             {"interval_p99_us", micros(rep.intervalP99)},
             {"count", qint64(rep.reports)},
             {"lost", qint64(rep.lost)},
+            {"pauses", qint64(rep.pauses)},
+            {"longest_pause_us", micros(rep.longestPause)},
+            {"clock_steps", qint64(rep.clockSteps)},
         };
         QJsonArray axes;
         for (const DeviceReport::Axis &a : r.axes) {

@@ -41,22 +41,32 @@ void AxisStats::reset()
     m_largestJump = 0;
 }
 
-AxisStats::Figures AxisStats::figures(Micros now) const
+void AxisStats::restart()
+{
+    m_changes.clear();
+    m_before = m_value;
+    m_events.clear();
+}
+
+AxisStats::Figures AxisStats::figures(Micros now, std::optional<Micros> from) const
 {
     Figures f;
     f.value = m_value;
     f.lowest = m_lowest;
     f.highest = m_highest;
     f.largestJump = m_largestJump;
+    if (!from || *from >= now)
+        return f;
 
-    const Micros start = now - MicrosPerSecond;
-    f.eventsPerSecond = static_cast<int>(
-        std::count_if(m_events.begin(), m_events.end(), [&](Micros t) { return t > start && t <= now; }));
+    const Micros start = std::max(now - MicrosPerSecond, *from);
+    f.eventsPerSecond = perSecond(
+        std::count_if(m_events.begin(), m_events.end(), [&](Micros t) { return t > start && t <= now; }),
+        now - start);
 
     // The second as pieces of constant value: (value, duration).
     std::vector<std::pair<int, Micros>> pieces;
     int held = m_before;
-    Micros from = start;
+    Micros since = start;
     for (const auto &[t, value] : m_changes) {
         if (t <= start) {
             held = value;
@@ -64,13 +74,13 @@ AxisStats::Figures AxisStats::figures(Micros now) const
         }
         if (t > now)
             break;
-        if (t > from)
-            pieces.emplace_back(held, t - from);
+        if (t > since)
+            pieces.emplace_back(held, t - since);
         held = value;
-        from = t;
+        since = t;
     }
-    if (now > from)
-        pieces.emplace_back(held, now - from);
+    if (now > since)
+        pieces.emplace_back(held, now - since);
     if (pieces.empty())
         return f;
 

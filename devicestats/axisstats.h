@@ -36,8 +36,14 @@ public:
     // Forgets what lies before the second ending at t.
     void prune(Micros t);
     void reset();
+    // The event clock jumped: the last second starts afresh, held at the
+    // present value.
+    void restart();
 
-    Figures figures(Micros now) const;
+    // The figures as of now. The "last second" figures cover only the part
+    // of it since from, when the device was first seen (or its clock last
+    // jumped); before that nothing was observed.
+    Figures figures(Micros now, std::optional<Micros> from) const;
 
 private:
     int m_value;

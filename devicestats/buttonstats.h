@@ -25,6 +25,8 @@ public:
     // counts as a press, but its duration is unknown, so it is never short.
     void change(Micros t, bool down, bool synthetic);
     void reset();
+    // The event clock jumped: a press held across it has no known length.
+    void restart() { m_pressedAt.reset(); }
 
     Figures figures() const { return m_figures; }
 

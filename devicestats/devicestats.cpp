@@ -28,7 +28,7 @@ void DeviceStats::feed(const InputEvent &event)
     switch (event.type) {
     case EV_SYN:
         if (event.code == SYN_REPORT) {
-            endFrame(std::max(event.time, m_lastFrame.value_or(event.time)), event.synthetic);
+            endFrame(event.time, event.synthetic, event.readAt);
         } else if (event.code == SYN_DROPPED) {
             // The kernel threw away events, this report's first part among
             // them.
@@ -50,8 +50,30 @@ void DeviceStats::feed(const InputEvent &event)
     }
 }
 
-void DeviceStats::endFrame(Micros t, bool synthetic)
+bool DeviceStats::clockStepped(Micros t, std::optional<Micros> readAt) const
 {
+    if (!m_lastFrame)
+        return false;
+    if (t < *m_lastFrame)
+        return true;
+    return readAt && m_lastReadAt && (t - *m_lastFrame) - (*readAt - *m_lastReadAt) > ClockStepLimit;
+}
+
+void DeviceStats::endFrame(Micros t, bool synthetic, std::optional<Micros> readAt)
+{
+    if (clockStepped(t, readAt)) {
+        for (AxisStats &axis : m_axes)
+            axis.restart();
+        for (ButtonStats &button : m_buttons)
+            button.restart();
+        m_reports.clockStepped();
+        m_observedFrom = t;
+    }
+    if (!m_observedFrom)
+        m_observedFrom = t;
+    if (readAt)
+        m_lastReadAt = readAt;
+
     // An axis may appear more than once in a report; its last value
     // counts, and jumps are measured from the previous report.
     std::vector<int> last(m_axes.size(), -1);
@@ -99,10 +121,10 @@ DeviceStats::Snapshot DeviceStats::snapshot(std::optional<Micros> now) const
     const Micros at = std::max(now.value_or(m_lastFrame.value_or(0)), m_lastFrame.value_or(now.value_or(0)));
     s.axes.reserve(m_axes.size());
     for (const AxisStats &axis : m_axes)
-        s.axes.push_back(axis.figures(at));
+        s.axes.push_back(axis.figures(at, m_observedFrom));
     s.buttons.reserve(m_buttons.size());
     for (const ButtonStats &button : m_buttons)
         s.buttons.push_back(button.figures());
-    s.reports = m_reports.figures(at);
+    s.reports = m_reports.figures(at, m_observedFrom);
     return s;
 }

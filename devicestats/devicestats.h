@@ -14,10 +14,19 @@
 // an axis holds its new value from its report's time on.
 //
 // Figures marked "since the last reset" start again at reset(); figures
-// "over the last second" cover the second ending at the time asked for.
+// "over the last second" cover the second ending at the time asked for, or
+// the part of it the device has been watched.
+//
+// Timestamps are never trusted. A report stamped before the previous one,
+// or one whose clock ran ahead of the host's by more than ClockStepLimit
+// since the previous report (where the host's time of reading is known),
+// is a clock step: counted, and the last second starts afresh from it, so
+// that no interval is negative and no press across it is short.
 class DeviceStats
 {
 public:
+    static constexpr Micros ClockStepLimit = 2 * MicrosPerSecond;
+
     struct Axis {
         unsigned code; // ABS_*
         int value;     // where it is when counting starts
@@ -35,8 +44,7 @@ public:
     DeviceStats(const std::vector<Axis> &axes, const std::vector<Button> &buttons);
 
     // Takes one event. Codes the device was not described with are
-    // ignored. Time never runs backwards here: an event stamped before the
-    // previous report (the wall clock was set back) counts at that report.
+    // ignored.
     void feed(const InputEvent &event);
     void reset();
 
@@ -54,7 +62,8 @@ private:
         int value;
     };
 
-    void endFrame(Micros t, bool synthetic);
+    void endFrame(Micros t, bool synthetic, std::optional<Micros> readAt);
+    bool clockStepped(Micros t, std::optional<Micros> readAt) const;
 
     std::vector<unsigned> m_axisCodes, m_buttonCodes;
     std::vector<AxisStats> m_axes;
@@ -65,6 +74,10 @@ private:
 
     std::vector<Pending> m_frame; // events of the report being read
     std::optional<Micros> m_lastFrame;
+    std::optional<Micros> m_lastReadAt; // when the last report was read
+    // When watching began on the present clock: the first report, or the
+    // last clock step.
+    std::optional<Micros> m_observedFrom;
     // The next report follows a drop, so its changes are no jumps.
     bool m_afterDrop = false;
 };

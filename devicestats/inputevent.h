@@ -1,11 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // Times are the kernel's event timestamps in microseconds.
 using Micros = std::int64_t;
 
 inline constexpr Micros MicrosPerSecond = 1000000;
+
+// A count over span microseconds as a rate per second, to the nearest whole
+// one; 0 over no time at all.
+inline int perSecond(std::int64_t count, Micros span)
+{
+    if (span <= 0)
+        return 0;
+    return static_cast<int>((count * MicrosPerSecond * 2 + span) / (2 * span));
+}
 
 // One evdev event as the statistics take it.
 struct InputEvent {
@@ -16,4 +26,7 @@ struct InputEvent {
     // Made up by libevdev to bring its state up to date after the kernel
     // dropped events: a real change, but not one the device reported then.
     bool synthetic = false;
+    // When it was read, on the host's steady clock, where the reader knows:
+    // it tells a clock that jumped ahead from a device that rested.
+    std::optional<Micros> readAt;
 };

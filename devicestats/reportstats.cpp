@@ -2,12 +2,27 @@
 
 #include <algorithm>
 
+bool ReportStats::isPause(Micros interval) const
+{
+    return interval > PauseFloor && (!m_usual || interval > PauseFactor * *m_usual);
+}
+
 void ReportStats::report(Micros t)
 {
     ++m_reports;
     if (m_last) {
-        ++m_intervals[t - *m_last];
-        ++m_intervalCount;
+        const Micros interval = t - *m_last;
+        if (isPause(interval)) {
+            ++m_pauses;
+            m_longestPause = std::max(interval, m_longestPause.value_or(0));
+        } else {
+            ++m_intervals[interval];
+            ++m_intervalCount;
+            if (m_intervalCount >= 2 * m_usualAt || m_intervalCount >= m_usualAt + UsualEvery) {
+                m_usual = percentile(50);
+                m_usualAt = m_intervalCount;
+            }
+        }
     }
     m_last = t;
     m_times.push_back(t);
@@ -17,6 +32,13 @@ void ReportStats::dropped()
 {
     ++m_lost;
     m_last.reset();
+}
+
+void ReportStats::clockStepped()
+{
+    ++m_clockSteps;
+    m_last.reset();
+    m_times.clear();
 }
 
 void ReportStats::prune(Micros t)
@@ -29,8 +51,12 @@ void ReportStats::reset()
 {
     m_reports = 0;
     m_lost = 0;
+    m_clockSteps = 0;
+    m_pauses = 0;
+    m_longestPause.reset();
     m_intervals.clear();
     m_intervalCount = 0;
+    m_usualAt = 0;
 }
 
 std::optional<Micros> ReportStats::percentile(int percent) const
@@ -48,13 +74,20 @@ std::optional<Micros> ReportStats::percentile(int percent) const
     return m_intervals.rbegin()->first;
 }
 
-ReportStats::Figures ReportStats::figures(Micros now) const
+ReportStats::Figures ReportStats::figures(Micros now, std::optional<Micros> from) const
 {
     Figures f;
     f.reports = m_reports;
     f.lost = m_lost;
-    f.reportsPerSecond = static_cast<int>(std::count_if(
-        m_times.begin(), m_times.end(), [&](Micros t) { return t > now - MicrosPerSecond && t <= now; }));
+    f.clockSteps = m_clockSteps;
+    f.pauses = m_pauses;
+    f.longestPause = m_longestPause;
+    if (from && *from < now) {
+        const Micros start = std::max(now - MicrosPerSecond, *from);
+        f.reportsPerSecond = perSecond(
+            std::count_if(m_times.begin(), m_times.end(), [&](Micros t) { return t > start && t <= now; }),
+            now - start);
+    }
     f.intervalP50 = percentile(50);
     f.intervalP99 = percentile(99);
     return f;

@@ -49,10 +49,24 @@ timeval realNow()
     return {now.tv_sec, now.tv_nsec / 1000};
 }
 
+// start moved by micros, which may be negative.
 timeval after(const timeval &start, long long micros)
 {
-    const long long us = start.tv_usec + micros;
-    return {static_cast<time_t>(start.tv_sec + us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+    const long long us = start.tv_sec * 1000000LL + start.tv_usec + micros;
+    const long long seconds = us >= 0 ? us / 1000000 : -((-us + 999999) / 1000000);
+    return {static_cast<time_t>(seconds), static_cast<suseconds_t>(us - seconds * 1000000)};
+}
+
+// A real-time stamp as the same moment on another clock.
+timeval onClock(const timeval &real, clockid_t clock)
+{
+    if (clock == CLOCK_REALTIME)
+        return real;
+    timespec now{}, other{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(clock, &other);
+    const long long shift = (other.tv_sec - now.tv_sec) * 1000000LL + (other.tv_nsec - now.tv_nsec) / 1000;
+    return after(real, shift);
 }
 
 input_event stamped(unsigned type, unsigned code, int value, const timeval &when = realNow())
@@ -170,9 +184,39 @@ EmulatedEvdevNode::Reader &EmulatedEvdevNode::readerOf(UMockdevIoctlClient *clie
     return found->second;
 }
 
+void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
+{
+    GError *gerror = nullptr;
+    UMockdevIoctlData *data =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(int), &gerror);
+    if (!data) {
+        if (gerror)
+            g_error_free(gerror);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    int clock = -1;
+    std::memcpy(&clock, data->data, sizeof clock);
+    g_object_unref(data);
+    std::lock_guard lock(m_mutex);
+    if (m_unplugged) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return;
+    }
+    // The clocks the kernel takes.
+    if (clock != CLOCK_REALTIME && clock != CLOCK_MONOTONIC && clock != CLOCK_BOOTTIME) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return;
+    }
+    readerOf(client).clock = clock;
+    umockdev_ioctl_client_complete(client, 0, 0);
+}
+
 void EmulatedEvdevNode::ioctl(UMockdevIoctlClient *client)
 {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
+    if (request == EVIOCSCLOCKID)
+        return setClock(client);
     const unsigned type = _IOC_TYPE(request), nr = _IOC_NR(request), size = _IOC_SIZE(request);
     const bool reads = _IOC_DIR(request) & _IOC_READ;
 
@@ -208,9 +252,8 @@ void EmulatedEvdevNode::ioctl(UMockdevIoctlClient *client)
                               static_cast<__u16>(m_device.id()[2]), static_cast<__u16>(m_device.id()[3])};
             give(&id, sizeof id);
             result = 0;
-        } else if (request == EVIOCGRAB || request == EVIOCREVOKE || request == EVIOCSCLOCKID) {
-            // Accepted; nobody else reads this node, and the clock stays
-            // the real-time one.
+        } else if (request == EVIOCGRAB || request == EVIOCREVOKE) {
+            // Accepted; nobody else reads this node.
         } else if (reads && nr == _IOC_NR(EVIOCGNAME(0))) {
             text(m_device.name());
         } else if (reads && nr == _IOC_NR(EVIOCGPHYS(0))) {
@@ -309,8 +352,11 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
     umockdev_ioctl_client_complete(client, static_cast<long>(bytes), 0);
 }
 
-void EmulatedEvdevNode::push(Reader &reader, const input_event &event)
+void EmulatedEvdevNode::push(Reader &reader, input_event event)
 {
+    const timeval when = onClock({event.input_event_sec, event.input_event_usec}, reader.clock);
+    event.input_event_sec = when.tv_sec;
+    event.input_event_usec = when.tv_usec;
     reader.queue.push_back(event);
     // The kernel's ring holds one event less than its size. When it is
     // full, everything unread goes, and the reader finds SYN_DROPPED and the
@@ -390,7 +436,7 @@ void EmulatedEvdevNode::deliver(const EventScript::Report &report, const timeval
         }
         Reader &reader = it->second;
         if (report.lost) {
-            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, when));
+            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, onClock(when, reader.clock)));
             reader.complete = 0;
             ++m_overflows;
         } else {

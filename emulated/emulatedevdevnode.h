@@ -5,6 +5,8 @@
 
 #include <linux/input.h>
 
+#include <ctime>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -82,16 +84,20 @@ private:
         std::deque<input_event> queue;
         std::size_t complete = 0; // events up to the last SYN_REPORT
         bool gone = false;
+        // The clock its events are stamped with (EVIOCSCLOCKID), as the
+        // kernel keeps one for each open file.
+        clockid_t clock = CLOCK_REALTIME;
     };
 
     static int onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
     static int onRead(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
     static void onConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
     void ioctl(UMockdevIoctlClient *client);
+    void setClock(UMockdevIoctlClient *client);
     void read(UMockdevIoctlClient *client);
     Reader &readerOf(UMockdevIoctlClient *client);
     void deliver(const EventScript::Report &report, const timeval &when);
-    void push(Reader &reader, const input_event &event);
+    void push(Reader &reader, input_event event);
     bool roomFor(const EventScript::Report &report) const;
     void wake();
     void stopPlaying();

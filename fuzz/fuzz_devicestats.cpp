@@ -1,12 +1,14 @@
 // Any stream of events, as a device and libevdev can hand them to the
 // details' statistics: any codes, values and order, reports cut short by
-// SYN_DROPPED, made-up resync events, time standing still or stepping back
-// (the wall clock set back), resets and snapshots in between. Every
-// snapshot must keep the figures' promises: a value within its lowest and
-// highest, a standard deviation no larger than half the peak to peak, short
-// presses no more than presses, the reports and losses since the last
-// reset as fed, and p50 no more than p99. AddressSanitizer and
-// UndefinedBehaviorSanitizer guard the rest.
+// SYN_DROPPED, made-up resync events, time standing still, stepping back
+// (the wall clock set back) or jumping ahead of the host's, resets and
+// snapshots in between. Every snapshot must keep the figures' promises: a
+// value within its lowest and highest, a standard deviation no larger than
+// half the peak to peak, short presses no more than presses, the reports
+// and losses since the last reset as fed, no negative interval, p50 no more
+// than p99, and a longest pause exactly when there were pauses, longer
+// than the pause floor. AddressSanitizer and UndefinedBehaviorSanitizer
+// guard the rest.
 //
 // Input, little-endian; reading past the end gives zeros:
 //   u8 axes (at most 8), then per axis: u16 code, i32 value
@@ -14,7 +16,8 @@
 //   then steps of 9 bytes to the end (at most 4096):
 //     u8 what: bits 0-1 the kind (0 EV_SYN, 1 EV_ABS, 2 EV_KEY, 3 an
 //       action: reset when the value is odd, else a snapshot), bit 2
-//       made up by libevdev
+//       made up by libevdev, bit 3 the host's clock stands still while
+//       the event's moves (the event clock jumped ahead)
 //     u16 code, i32 value
 //     u16 time step: the low 15 bits times 16 us, back instead of forward
 //       when the top bit is set
@@ -46,7 +49,11 @@ void check(const DeviceStats::Snapshot &s, std::int64_t reports, std::int64_t lo
     FUZZ_CHECK(s.reports.reportsPerSecond >= 0);
     FUZZ_CHECK(s.reports.intervalP50.has_value() == s.reports.intervalP99.has_value());
     if (s.reports.intervalP50)
-        FUZZ_CHECK(*s.reports.intervalP50 <= *s.reports.intervalP99);
+        FUZZ_CHECK(0 <= *s.reports.intervalP50 && *s.reports.intervalP50 <= *s.reports.intervalP99);
+    FUZZ_CHECK(s.reports.pauses >= 0 && s.reports.clockSteps >= 0);
+    FUZZ_CHECK(s.reports.longestPause.has_value() == (s.reports.pauses > 0));
+    if (s.reports.longestPause)
+        FUZZ_CHECK(*s.reports.longestPause > ReportStats::PauseFloor);
 }
 
 } // namespace
@@ -69,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The kernel's clock: a time of day in microseconds, as it stamps
     // events.
     Micros time = Micros(1765800000) * MicrosPerSecond;
+    // The host's steady clock, which never goes back.
+    Micros host = 0;
     std::int64_t reports = 0, lost = 0;
     for (int step = 0; step < MaxSteps && !in.atEnd(); ++step) {
         const std::uint8_t what = in.read<std::uint8_t>();
@@ -77,12 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::uint16_t dt = in.read<std::uint16_t>();
         const Micros delta = Micros(dt & 0x7fff) * 16;
         time += (dt & 0x8000) ? -delta : delta;
+        if (!(dt & 0x8000) && !(what & 8))
+            host += delta;
 
         InputEvent event;
         event.time = time;
         event.code = code;
         event.value = value;
         event.synthetic = what & 4;
+        event.readAt = host;
         switch (what & 3) {
         case 0:
             event.type = EV_SYN;

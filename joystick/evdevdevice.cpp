@@ -5,6 +5,7 @@
 #include <libevdev/libevdev.h>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     if (const int rc = libevdev_new_from_fd(fd, &dev); rc < 0)
         return rc;
     opened->m_dev.reset(dev);
+    // The kernel stamps events with the wall clock unless asked otherwise,
+    // and the wall clock jumps (NTP, a manual change). A kernel too old to
+    // switch keeps it, and the statistics cope with its jumps.
+    libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
     opened->describe();
     *device = std::move(opened);
     return 0;

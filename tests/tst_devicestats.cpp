@@ -10,6 +10,7 @@
 #include <linux/input-event-codes.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -24,11 +25,20 @@ constexpr Micros ms(double milliseconds)
 // the events that follow.
 using Events = EventScript;
 
-void feed(DeviceStats &stats, const Events &events)
+// The host's steady clock as the reader saw it: in step with the events'
+// clock until from, then behind it by lag (the event clock jumped ahead
+// by lag at from while the host's time went on).
+struct HostClock {
+    Micros from = std::numeric_limits<Micros>::max();
+    Micros lag = 0;
+};
+
+void feed(DeviceStats &stats, const Events &events, HostClock host = {})
 {
     for (const EventScript::TimedEvent &t : events.timed()) {
         InputEvent e;
         e.time = t.us;
+        e.readAt = t.us >= host.from ? t.us - host.lag : t.us;
         e.type = static_cast<std::uint16_t>(t.type);
         e.code = static_cast<std::uint16_t>(t.code);
         e.value = t.value;
@@ -49,6 +59,7 @@ DeviceStats stick()
 } // namespace
 
 Q_DECLARE_METATYPE(Events)
+Q_DECLARE_METATYPE(HostClock)
 Q_DECLARE_METATYPE(std::optional<Micros>)
 
 class TestDeviceStats : public QObject
@@ -64,6 +75,8 @@ private slots:
     void presses();
     void reports_data();
     void reports();
+    void pausesAndClockSteps_data();
+    void pausesAndClockSteps();
     void resetClearsWhatWasSeen();
     void unknownCodesAreIgnored();
     void clock_data();
@@ -85,10 +98,16 @@ void TestDeviceStats::noise_data()
     QTest::newRow("half the second at 100, half at 300")
         << Events().atUs(0).abs(ABS_X, 100).syn().atUs(ms(500)).abs(ABS_X, 300).syn() << ms(1000) << 100.0
         << qint64(200) << 1;
-    // 600 for 1 ms of the 1000: p(1 - p) * 100^2 with p = 1/1000.
-    QTest::newRow("a 1 ms spike of 100 weighs a thousandth")
+    // 612 for 1 ms of the 500 watched: p(1 - p) * 100^2 with p = 1/500,
+    // not padded with the start value before the device was first seen.
+    QTest::newRow("a 1 ms spike of 100 in half a second watched weighs a five-hundredth")
         << Events().atUs(ms(500)).abs(ABS_X, 612).syn().atUs(ms(501)).abs(ABS_X, 512).syn() << ms(1000)
-        << std::sqrt(0.001 * 0.999) * 100 << qint64(100) << 2;
+        << std::sqrt(0.002 * 0.998) * 100 << qint64(100) << 2;
+    QTest::newRow("a clock set back a minute starts the second afresh")
+        << Events()
+               .absReports(ABS_X, ms(60000), ms(1), 1000, [](int k) { return k % 2 ? 0 : 10; })
+               .absReports(ABS_X, ms(1000), ms(1), 500, [](int) { return 600; })
+        << ms(1499) << 0.0 << qint64(0) << 1000;
     QTest::newRow("what lies before the last second is forgotten")
         << Events().atUs(ms(100)).abs(ABS_X, 900).syn().atUs(ms(101)).abs(ABS_X, 512).syn() << ms(1500) << 0.0
         << qint64(0) << 0;
@@ -198,6 +217,9 @@ void TestDeviceStats::presses_data()
         << Events().atUs(ms(100)).dropped().synthetic(EV_KEY, BTN_TRIGGER, 1).synthetic(EV_SYN, SYN_REPORT, 0)
                .atUs(ms(105)).key(BTN_TRIGGER, 0).syn()
         << false << 1 << 0;
+    QTest::newRow("held 100 ms across a clock set back a second: not short")
+        << Events().atUs(ms(2000)).key(BTN_TRIGGER, 1).syn().atUs(ms(1100)).key(BTN_TRIGGER, 0).syn() << false << 1
+        << 0;
     QTest::newRow("the other button's events do not count")
         << Events().atUs(ms(100)).key(BTN_THUMB, 1).syn().atUs(ms(101)).key(BTN_THUMB, 0).syn() << false << 0 << 0;
 }
@@ -232,8 +254,11 @@ void TestDeviceStats::reports_data()
     };
     QTest::newRow("none") << Events() << ms(1000) << qint64(0) << 0 << std::optional<Micros>()
                           << std::optional<Micros>() << qint64(0);
-    QTest::newRow("one: no interval yet") << every(ms(1), 1) << ms(1) << qint64(1) << 1
-                                          << std::optional<Micros>() << std::optional<Micros>() << qint64(0);
+    QTest::newRow("one: no interval, no rate yet") << every(ms(1), 1) << ms(1) << qint64(1) << 0
+                                                   << std::optional<Micros>() << std::optional<Micros>() << qint64(0);
+    QTest::newRow("100 a second watched for 0.3 s")
+        << Events().absReports(ABS_X, 0, ms(10), 31, [](int k) { return k; }) << ms(300) << qint64(31) << 100
+        << std::optional<Micros>(ms(10)) << std::optional<Micros>(ms(10)) << qint64(0);
     QTest::newRow("1000 a second") << every(ms(1), 1000) << ms(1000) << qint64(1000) << 1000
                                    << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(1)) << qint64(0);
     QTest::newRow("1000 a second, counted over the last second only")
@@ -259,13 +284,78 @@ void TestDeviceStats::reports_data()
         << Events().atUs(ms(1)).abs(ABS_X, 1).syn().atUs(ms(2)).abs(ABS_X, 2).syn().atUs(ms(3)).dropped()
                .synthetic(EV_ABS, ABS_X, 9).synthetic(EV_SYN, SYN_REPORT, 0)
                .atUs(ms(50)).abs(ABS_X, 10).syn().atUs(ms(52)).abs(ABS_X, 11).syn()
-        << ms(52) << qint64(4) << 4 << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(2)) << qint64(1);
+        << ms(52) << qint64(4) << 59 << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(2)) << qint64(1);
     QTest::newRow("two drops, two losses")
         << Events().atUs(ms(1)).dropped().atUs(ms(2)).dropped() << ms(2) << qint64(0) << 0 << std::optional<Micros>()
         << std::optional<Micros>() << qint64(2);
-    QTest::newRow("a report stamped before the previous one counts at it")
-        << Events().atUs(ms(10)).abs(ABS_X, 1).syn().atUs(ms(4)).abs(ABS_X, 2).syn() << ms(10) << qint64(2) << 2
-        << std::optional<Micros>(0) << std::optional<Micros>(0) << qint64(0);
+    QTest::newRow("a report stamped before the previous one is no interval")
+        << Events().atUs(ms(10)).abs(ABS_X, 1).syn().atUs(ms(4)).abs(ABS_X, 2).syn() << ms(10) << qint64(2) << 0
+        << std::optional<Micros>() << std::optional<Micros>() << qint64(0);
+}
+
+void TestDeviceStats::pausesAndClockSteps_data()
+{
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<HostClock>("host");
+    QTest::addColumn<int>("perSecond");
+    QTest::addColumn<std::optional<Micros>>("p50");
+    QTest::addColumn<std::optional<Micros>>("p99");
+    QTest::addColumn<qint64>("pauses");
+    QTest::addColumn<std::optional<Micros>>("longestPause");
+    QTest::addColumn<qint64>("clockSteps");
+
+    const auto x = [](int k) { return k % 1000; };
+    Events paused;
+    for (int part = 0; part < 4; ++part)
+        paused.absReports(ABS_X, part * ms(2999), ms(1), 1000, x);
+    QTest::newRow("1000 a second with three 2 s pauses")
+        << paused << HostClock() << 1000 << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(1))
+        << qint64(3) << std::optional<Micros>(ms(2000)) << qint64(0);
+    // Moved in twenty short strokes: 200 ms rests between them are pauses,
+    // a 60 ms gap within a stroke an interval of such a device.
+    Events strokes;
+    for (int stroke = 0; stroke < 20; ++stroke)
+        strokes.absReports(ABS_X, stroke * ms(272), ms(8), 10, x);
+    strokes.absReports(ABS_X, ms(19 * 272 + 72 + 60), ms(8), 1, x);
+    QTest::newRow("125 a second, moved in strokes with rests")
+        << strokes << HostClock() << 41 << std::optional<Micros>(ms(8)) << std::optional<Micros>(ms(8))
+        << qint64(19) << std::optional<Micros>(ms(200)) << qint64(0);
+    QTest::newRow("the clock set back a minute: one step, no interval across it")
+        << Events().absReports(ABS_X, ms(60000), ms(1), 1000, x).absReports(ABS_X, ms(1000), ms(1), 1000, x)
+        << HostClock() << 1000 << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(1)) << qint64(0)
+        << std::optional<Micros>() << qint64(1);
+    QTest::newRow("the clock set ahead an hour while the host's time went on: a step, no pause")
+        << Events().absReports(ABS_X, 0, ms(1), 1000, x).absReports(ABS_X, ms(3601000), ms(1), 1000, x)
+        << HostClock{ms(3601000), ms(3600000) - ms(1)} << 1000 << std::optional<Micros>(ms(1))
+        << std::optional<Micros>(ms(1)) << qint64(0) << std::optional<Micros>() << qint64(1);
+    QTest::newRow("ten seconds of rest on both clocks: a pause, no step")
+        << Events().absReports(ABS_X, 0, ms(1), 1000, x).absReports(ABS_X, ms(11000), ms(1), 1000, x)
+        << HostClock() << 1000 << std::optional<Micros>(ms(1)) << std::optional<Micros>(ms(1)) << qint64(1)
+        << std::optional<Micros>(ms(10001)) << qint64(0);
+}
+
+void TestDeviceStats::pausesAndClockSteps()
+{
+    QFETCH(Events, events);
+    QFETCH(HostClock, host);
+    QFETCH(int, perSecond);
+    QFETCH(std::optional<Micros>, p50);
+    QFETCH(std::optional<Micros>, p99);
+    QFETCH(qint64, pauses);
+    QFETCH(std::optional<Micros>, longestPause);
+    QFETCH(qint64, clockSteps);
+
+    DeviceStats stats = stick();
+    feed(stats, events, host);
+    const DeviceStats::Snapshot s = stats.snapshot();
+    QCOMPARE(s.reports.reportsPerSecond, perSecond);
+    QCOMPARE(s.reports.intervalP50, p50);
+    QCOMPARE(s.reports.intervalP99, p99);
+    QCOMPARE(s.reports.pauses, pauses);
+    QCOMPARE(s.reports.longestPause, longestPause);
+    QCOMPARE(s.reports.clockSteps, clockSteps);
+    // However the clock went, the last second holds no more than a second.
+    QVERIFY(s.axes.at(0).eventsPerSecond <= 1000);
 }
 
 void TestDeviceStats::reports()
@@ -308,9 +398,10 @@ void TestDeviceStats::resetClearsWhatWasSeen()
     QCOMPARE(s.reports.reports, qint64(0));
     QCOMPARE(s.reports.lost, qint64(0));
     QCOMPARE(s.reports.intervalP50, std::optional<Micros>());
-    // The last second is no "since": it still holds the moves.
+    // The last second is no "since": it still holds the moves, two
+    // reports after the first over the 30 ms watched.
     QCOMPARE(s.axes[0].peakToPeak, qint64(900 - 100));
-    QCOMPARE(s.reports.reportsPerSecond, 3);
+    QCOMPARE(s.reports.reportsPerSecond, 67);
 
     // A press that began before the reset is not counted, nor its length.
     feed(stats, Events().atUs(ms(35)).key(BTN_THUMB, 0).syn().atUs(ms(40)).abs(ABS_X, 650).syn());

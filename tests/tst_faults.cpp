@@ -7,6 +7,7 @@
 #include <umockdev.h>
 
 #include "emulatedevdevnode.h"
+#include "eventobserver.h"
 #include "evdevjoysticks.h"
 #include "mainwindow.h"
 #include "processusage.h"
@@ -21,20 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int SkipExitCode = 77;
 constexpr auto Patience = std::chrono::seconds(10);
-
-FixtureDevice device(const char *name)
-{
-    FixtureDevice d;
-    std::string error;
-    if (!d.load(std::string(QUIVERMARK_FIXTURES) + "/" + name + ".device", &error))
-        qFatal("%s", error.c_str());
-    return d;
-}
 
 EventScript::Report report(std::initializer_list<EventScript::Event> events)
 {
@@ -58,6 +51,7 @@ private slots:
     void lostReports_data();
     void lostReports();
     void failingRead();
+    void eventsOnTheMonotonicClock();
 
 private:
     std::unique_ptr<EmulatedEvdevNode> plug(const char *name, int number);
@@ -66,7 +60,7 @@ private:
 
     UMockdevTestbed *m_testbed = nullptr;
     std::unique_ptr<EvdevJoysticks> m_joysticks;
-    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<MainWindow> m_mainWindow;
 };
 
 void TestFaults::initTestCase()
@@ -85,7 +79,7 @@ void TestFaults::init()
 
 void TestFaults::cleanup()
 {
-    m_form.reset();
+    m_mainWindow.reset();
     m_joysticks.reset();
     g_object_unref(m_testbed);
     m_testbed = nullptr;
@@ -93,7 +87,7 @@ void TestFaults::cleanup()
 
 std::unique_ptr<EmulatedEvdevNode> TestFaults::plug(const char *name, int number)
 {
-    auto node = std::make_unique<EmulatedEvdevNode>(m_testbed, device(name), number);
+    auto node = std::make_unique<EmulatedEvdevNode>(m_testbed, FixtureDevice::named(name), number);
     if (!node->ok())
         qFatal("%s", node->error().c_str());
     return node;
@@ -102,8 +96,8 @@ std::unique_ptr<EmulatedEvdevNode> TestFaults::plug(const char *name, int number
 // One tick of the window on ID 0, by hand: the status it leaves.
 QString TestFaults::tick()
 {
-    m_form->tick();
-    return m_form->statusLabel()->text();
+    m_mainWindow->tick();
+    return m_mainWindow->statusLabel()->text();
 }
 
 JoystickStatus TestFaults::pos(JoystickPosition *info)
@@ -133,8 +127,8 @@ void TestFaults::replugCycles()
     auto stick = plug("flightstick", 3);
     auto pad = plug("gamepad", 4);
     m_joysticks = std::make_unique<EvdevJoysticks>();
-    m_form = std::make_unique<MainWindow>(*m_joysticks);
-    m_form->tickTimer().stop(); // every tick is ours
+    m_mainWindow = std::make_unique<MainWindow>(*m_joysticks);
+    m_mainWindow->tickTimer().stop(); // every tick is ours
     QCOMPARE(tick(), stickOk);
     QCOMPARE(m_joysticks->devnode(1), "/dev/input/event4");
 
@@ -232,8 +226,8 @@ void TestFaults::failingRead()
 {
     auto stick = plug("flightstick", 3);
     m_joysticks = std::make_unique<EvdevJoysticks>();
-    m_form = std::make_unique<MainWindow>(*m_joysticks);
-    m_form->tickTimer().stop();
+    m_mainWindow = std::make_unique<MainWindow>(*m_joysticks);
+    m_mainWindow->tickTimer().stop();
     const QString ok = QStringLiteral("Status : OK, Name : [Logitech Logitech Extreme 3D]");
     QCOMPARE(tick(), ok);
 
@@ -246,6 +240,31 @@ void TestFaults::failingRead()
         JoystickPosition info{};
         QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.buttons == (error == EINTR ? 0u : 2u));
     }
+}
+
+// The wall clock jumps (NTP, a manual change); the monotonic clock the
+// driver asks the node for does not.
+void TestFaults::eventsOnTheMonotonicClock()
+{
+    struct FirstStamp final : EventObserver {
+        std::optional<timespec> stamp;
+        void deviceEvent(const input_event &event, bool) override
+        {
+            if (!stamp)
+                stamp = timespec{event.input_event_sec, long(event.input_event_usec) * 1000};
+        }
+    } observer;
+
+    auto stick = plug("flightstick", 3);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    m_joysticks->watch(0, &observer);
+    timespec sent{};
+    clock_gettime(CLOCK_MONOTONIC, &sent);
+    stick->send(report({{EV_ABS, ABS_X, 1000}}));
+    QTRY_VERIFY(m_joysticks->readNow(0) == 0 && observer.stamp);
+    QVERIFY2(std::abs(observer.stamp->tv_sec - sent.tv_sec) <= 60,
+             qPrintable(QStringLiteral("stamped %1 s, monotonic clock at %2 s").arg(observer.stamp->tv_sec).arg(sent.tv_sec)));
+    m_joysticks->unwatch(&observer);
 }
 
 int main(int argc, char **argv)

@@ -52,6 +52,9 @@ DeviceReport stickReport()
     r.reports.intervalP50 = 4000;
     r.reports.intervalP99 = 4021;
     r.reports.lost = 3;
+    r.reports.pauses = 2;
+    r.reports.longestPause = 2500000;
+    r.reports.clockSteps = 1;
     NodeReport pad;
     pad.devnode = "/dev/input/event9";
     pad.name = "Pad";
@@ -93,7 +96,10 @@ private slots:
                                                        {"interval_p50_us", 4000},
                                                        {"interval_p99_us", 4021},
                                                        {"count", 1250},
-                                                       {"lost", 3}}));
+                                                       {"lost", 3},
+                                                       {"pauses", 2},
+                                                       {"longest_pause_us", 2500000},
+                                                       {"clock_steps", 1}}));
         QCOMPARE(o["axes"].toArray(), (QJsonArray{QJsonObject{{"code", 0},
                                                               {"name", "ABS_X"},
                                                               {"value", 502},
@@ -162,6 +168,7 @@ private slots:
         QCOMPARE(lines.mid(12), QStringList({
                                     "Reports: 250 per second, interval p50 4.000 ms, p99 4.021 ms; 1250 since reset, "
                                     "3 lost (SYN_DROPPED)",
+                                    "Pauses: 2, longest 2500.000 ms; clock steps 1",
                                     "",
                                     "Axis   Value  Min   Max  Fuzz  Flat  Res  Lowest  Highest  Noise SD  P-P  Jump  Events/s",
                                     "ABS_X    502    0  1023     3    15   12     100      900      1.23    2   300       250",
