@@ -11,9 +11,9 @@ enum class Verdict { NotYet, Sound, Fair, Worn, Faulty, Drifting, Bouncing };
 // "drifting", "bouncing".
 const char *verdictName(Verdict verdict);
 
-// One check's outcome: the verdict, the figure it rests on (by the figure's
-// stable name, and its value) and, while not yet, one line of what to do
-// next.
+// One check's outcome (verdict, figure, value, next_step): the verdict,
+// the figure it rests on (by the figure's stable name, and its value) and,
+// while not yet, one line of what to do next.
 struct Check {
     Verdict verdict = Verdict::NotYet;
     const char *figure = "";
