@@ -21,10 +21,15 @@ public:
 
     // Exit statuses.
     static constexpr int Success = 0;
-    static constexpr int NoReadableJoystick = 1; // --list found none; --report's ID holds none
+    // --list found no joystick; --report's ID holds none, or its joystick
+    // left while it was read.
+    static constexpr int Failure = 1;
     static constexpr int UsageError = 2;
 
-    static constexpr std::uint32_t MaxReportId = 16;
+    // The IDs a driver can hold, EvdevJoysticks::MaxDevices of them.
+    static constexpr std::uint32_t MaxReportId = 15;
+    // The statistics need some reports to say anything.
+    static constexpr double MinReportSeconds = 0.1;
     static constexpr double MaxReportSeconds = 86400;
 
     // arguments as QCoreApplication::arguments() gives them: the program
@@ -43,6 +48,7 @@ public:
 private:
     int list(std::ostream &out, std::ostream &err) const;
     int report(std::ostream &out, std::ostream &err) const;
+    QString helpText() const;
     // Reads the report's options; false, with the reason in m_error, when
     // a value or a combination is wrong.
     bool readReportOptions();

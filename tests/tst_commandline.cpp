@@ -10,6 +10,17 @@
 
 Q_DECLARE_METATYPE(CommandLine::Action)
 
+namespace {
+
+const QString ExitStatuses = QStringLiteral(
+    "Exit status:\n"
+    "  0  The window was closed, or the list or the report was printed.\n"
+    "  1  --list found no readable joystick; --report's ID holds none, or its\n"
+    "     joystick left while it was read.\n"
+    "  2  Bad arguments.");
+
+} // namespace
+
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -38,6 +49,9 @@ void TestCommandLine::actions_data()
     QTest::newRow("--list") << QStringList{"--list"} << A::List << -1 << "" << "";
     QTest::newRow("--list with a Qt option") << QStringList{"-platform", "xcb", "--list"} << A::List << -1 << "" << "";
     QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << 0 << "--list" << "";
+    QTest::newRow("--help's usage line names the program, not its path")
+        << QStringList{"--help"} << A::ShowHelp << 0 << "Usage: quivermark [options]" << "";
+    QTest::newRow("--help lists the exit statuses") << QStringList{"--help"} << A::ShowHelp << 0 << ExitStatuses << "";
     QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << 0 << usage << "";
     QTest::newRow("--help-all names Qt's options") << QStringList{"--help-all"} << A::ShowHelp << 0 << "-platform"
                                                    << "";
@@ -58,19 +72,37 @@ void TestCommandLine::actions_data()
 
     QTest::newRow("--details: the window") << QStringList{"--details"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--report") << QStringList{"--report", "0"} << A::Report << -1 << "" << "";
-    QTest::newRow("--report with all its options") << QStringList{"--report=16", "--seconds", "0.5", "--json"}
+    QTest::newRow("--report with all its options") << QStringList{"--report=15", "--seconds", "0.5", "--json"}
                                                    << A::Report << -1 << "" << "";
+    QTest::newRow("--seconds at its least") << QStringList{"--report", "0", "--seconds", "0.1"} << A::Report << -1
+                                            << "" << "";
     QTest::newRow("--report without an ID") << QStringList{"--report"} << A::Refuse << 2 << ""
                                             << "Missing value after '--report'.";
     QTest::newRow("--report with a word") << QStringList{"--report", "x"} << A::Refuse << 2 << ""
-                                          << "quivermark: --report wants a joystick ID from 0 to 16, not 'x'.\n"
+                                          << "quivermark: --report wants a joystick ID from 0 to 15, not 'x'.\n"
                                              "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--report beyond the IDs") << QStringList{"--report", "17"} << A::Refuse << 2 << ""
-                                             << "from 0 to 16, not '17'";
+                                             << "from 0 to 15, not '17'";
+    QTest::newRow("--report 16, one past the last ID") << QStringList{"--report", "16"} << A::Refuse << 2 << ""
+                                                       << "from 0 to 15, not '16'";
+    QTest::newRow("--report twice") << QStringList{"--report", "0", "--report", "1"} << A::Refuse << 2 << ""
+                                    << "quivermark: --report is given more than once: choose one joystick ID.\n"
+                                       "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--report twice, the same ID") << QStringList{"--report=0", "--report", "0"} << A::Refuse << 2
+                                                 << "" << "--report is given more than once";
+    QTest::newRow("--seconds twice") << QStringList{"--report", "0", "--seconds", "1", "--seconds=2"} << A::Refuse
+                                     << 2 << "" << "--seconds is given more than once: choose one time.";
     QTest::newRow("--report with a negative ID") << QStringList{"--report", "-1"} << A::Refuse << 2 << ""
                                                  << "not '-1'";
     QTest::newRow("--seconds of 0") << QStringList{"--report", "0", "--seconds", "0"} << A::Refuse << 2 << ""
-                                    << "--seconds wants a number of seconds above 0";
+                                    << "quivermark: --seconds wants a number of seconds from 0.1 to 86400, not '0'.\n"
+                                       "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--seconds below 0.1") << QStringList{"--report", "0", "--seconds", "0.01"} << A::Refuse << 2 << ""
+                                         << "from 0.1 to 86400, not '0.01'";
+    QTest::newRow("--seconds just below 0.1") << QStringList{"--report", "0", "--seconds", "0.0999"} << A::Refuse
+                                              << 2 << "" << "not '0.0999'";
+    QTest::newRow("--seconds beyond a day") << QStringList{"--report", "0", "--seconds", "86401"} << A::Refuse << 2
+                                            << "" << "not '86401'";
     QTest::newRow("--seconds not a number") << QStringList{"--report", "0", "--seconds", "nan"} << A::Refuse << 2
                                             << "" << "not 'nan'";
     QTest::newRow("--seconds without --report") << QStringList{"--seconds", "3"} << A::Refuse << 2 << ""
