@@ -20,7 +20,7 @@ const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcou
 
 static_assert(CommandLine::MaxReportId + 1 == EvdevJoysticks::MaxDevices);
 
-CommandLine::CommandLine(const QStringList &arguments)
+CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::System &system)
 {
     m_program = arguments.isEmpty() ? QStringLiteral("quivermark") : arguments.first().section('/', -1);
     m_parser.setApplicationDescription(
@@ -76,6 +76,11 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_action = Action::List;
     } else if (m_parser.isSet(QStringLiteral("report"))) {
         m_action = Action::Report;
+    } else if (const QString missing = DisplayCheck::missing(arguments, system); !missing.isEmpty()) {
+        m_action = Action::NoDisplay;
+        m_error = QStringLiteral("no display found (%1): the window needs one; --list and --report work without "
+                                 "one.")
+                      .arg(missing);
     }
 }
 
@@ -163,6 +168,9 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
         err << m_program.toStdString() << ": " << m_error.toStdString() << '\n'
             << "Try '" << m_program.toStdString() << " --help' for the options.\n";
         return UsageError;
+    case Action::NoDisplay:
+        err << m_program.toStdString() << ": " << m_error.toStdString() << '\n';
+        return Failure;
     }
     return UsageError;
 }
@@ -194,7 +202,7 @@ QString CommandLine::helpText() const
         "\nExit status:\n"
         "  0  The window was closed, or the list or the report was printed.\n"
         "  1  --list found no readable joystick; --report's ID holds none, or its\n"
-        "     joystick left while it was read.\n"
+        "     joystick left while it was read; no display was found for the window.\n"
         "  2  Bad arguments.\n");
     return text;
 }

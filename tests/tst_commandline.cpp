@@ -1,8 +1,11 @@
 // The command line without devices: what each set of arguments asks for,
-// what it prints and its exit status. --list itself runs against emulated
-// devices in cli_quivermark.sh, --report in e2e_report.sh.
+// what it prints and its exit status, and when the window is refused for
+// want of a display (with the system's answers made up). --list itself
+// runs against emulated devices in cli_quivermark.sh, --report in
+// e2e_report.sh.
 #include "application.h"
 #include "commandline.h"
+#include "displaycheck.h"
 
 #include <QTest>
 
@@ -16,7 +19,7 @@ const QString ExitStatuses = QStringLiteral(
     "Exit status:\n"
     "  0  The window was closed, or the list or the report was printed.\n"
     "  1  --list found no readable joystick; --report's ID holds none, or its\n"
-    "     joystick left while it was read.\n"
+    "     joystick left while it was read; no display was found for the window.\n"
     "  2  Bad arguments.");
 
 } // namespace
@@ -31,6 +34,8 @@ private slots:
     void actions();
     void details_data();
     void details();
+    void display_data();
+    void display();
 };
 
 void TestCommandLine::actions_data()
@@ -131,6 +136,122 @@ void TestCommandLine::details()
     const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
     QCOMPARE(command.action(), CommandLine::Action::OpenWindow);
     QCOMPARE(command.openDetails(), details);
+}
+
+void TestCommandLine::display_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment"); // NAME=value
+    QTest::addColumn<QStringList>("answering");   // the displays that answer: X names, Wayland socket paths
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QString>("err"); // what stderr must hold ("" for nothing at all)
+
+    using A = CommandLine::Action;
+    const QString fix = QStringLiteral(": the window needs one; --list and --report work without one.\n");
+    const QString unset = QStringLiteral("quivermark: no display found (DISPLAY is not set)") + fix;
+    const QStringList wayland{"XDG_RUNTIME_DIR=/run/user/1000"};
+    QTest::newRow("no display") << QStringList{} << QStringList{} << QStringList{} << A::NoDisplay << unset;
+    QTest::newRow("--details without a display") << QStringList{"--details"} << QStringList{} << QStringList{}
+                                                 << A::NoDisplay << unset;
+    QTest::newRow("DISPLAY set but empty") << QStringList{} << QStringList{"DISPLAY="} << QStringList{""}
+                                           << A::NoDisplay << unset;
+    QTest::newRow("an X display") << QStringList{} << QStringList{"DISPLAY=:5"} << QStringList{":5"} << A::OpenWindow
+                                  << "";
+    QTest::newRow("an X display that does not answer")
+        << QStringList{"--details"} << QStringList{"DISPLAY=:99"} << QStringList{":5"} << A::NoDisplay
+        << "quivermark: no display found (the X display \":99\" cannot be opened)" + fix;
+    QTest::newRow("-display names the X display") << QStringList{"-display", ":7"} << QStringList{"DISPLAY=:99"}
+                                                  << QStringList{":7"} << A::OpenWindow << "";
+    QTest::newRow("--display names the X display")
+        << QStringList{"--display", ":7"} << QStringList{} << QStringList{":7"} << A::OpenWindow << "";
+    QTest::newRow("-display naming one that does not answer")
+        << QStringList{"-display", ":8"} << QStringList{"DISPLAY=:7"} << QStringList{":7"} << A::NoDisplay
+        << "the X display \":8\" cannot be opened";
+    QTest::newRow("QT_QPA_PLATFORM=offscreen needs none") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"}
+                                                          << QStringList{} << A::OpenWindow << "";
+    QTest::newRow("-platform offscreen needs none") << QStringList{"-platform", "offscreen", "--details"}
+                                                    << QStringList{} << QStringList{} << A::OpenWindow << "";
+    QTest::newRow("-platform xcb wins over QT_QPA_PLATFORM")
+        << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{}
+        << A::NoDisplay << unset;
+    QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{}
+                                         << A::NoDisplay << unset;
+    QTest::newRow("a Wayland display") << QStringList{} << wayland + QStringList{"WAYLAND_DISPLAY=wayland-1"}
+                                       << QStringList{"/run/user/1000/wayland-1"} << A::OpenWindow << "";
+    QTest::newRow("a Wayland session's first display")
+        << QStringList{} << wayland + QStringList{"XDG_SESSION_TYPE=wayland"} << QStringList{"/run/user/1000/wayland-0"}
+        << A::OpenWindow << "";
+    QTest::newRow("a Wayland display that does not answer, no X")
+        << QStringList{} << wayland + QStringList{"WAYLAND_DISPLAY=wayland-1"} << QStringList{} << A::NoDisplay
+        << "quivermark: no display found (the Wayland display \"wayland-1\" cannot be opened, and DISPLAY is not "
+           "set)" + fix;
+    QTest::newRow("a dead Wayland display, X answering")
+        << QStringList{} << wayland + QStringList{"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"} << QStringList{":0"}
+        << A::OpenWindow << "";
+    QTest::newRow("QT_QPA_PLATFORM=wayland without one")
+        << QStringList{} << wayland + QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:0"} << QStringList{":0"}
+        << A::NoDisplay << "(WAYLAND_DISPLAY is not set)";
+    QTest::newRow("a Wayland socket by its path") << QStringList{} << QStringList{"WAYLAND_DISPLAY=/tmp/w"}
+                                                  << QStringList{"/tmp/w"} << A::OpenWindow << "";
+    QTest::newRow("a Wayland socket handed over") << QStringList{} << QStringList{"WAYLAND_SOCKET=5"}
+                                                  << QStringList{} << A::NoDisplay << unset;
+    QTest::newRow("a Wayland socket handed over in a Wayland session")
+        << QStringList{} << QStringList{"WAYLAND_SOCKET=5", "XDG_SESSION_TYPE=wayland"} << QStringList{}
+        << A::OpenWindow << "";
+    QTest::newRow("a list of platforms, one needing none")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb;offscreen"} << QStringList{} << A::OpenWindow << "";
+    QTest::newRow("a platform with its arguments") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb:nograb"}
+                                                   << QStringList{} << A::NoDisplay << unset;
+    QTest::newRow("--list needs no display") << QStringList{"--list"} << QStringList{} << QStringList{} << A::List
+                                             << "";
+    QTest::newRow("--report needs no display") << QStringList{"--report", "0"} << QStringList{} << QStringList{}
+                                               << A::Report << "";
+    QTest::newRow("--help needs no display") << QStringList{"--help"} << QStringList{} << QStringList{}
+                                             << A::ShowHelp << "";
+    QTest::newRow("a mistake is told first") << QStringList{"--bogus"} << QStringList{} << QStringList{}
+                                             << A::Refuse << "Unknown option 'bogus'";
+}
+
+void TestCommandLine::display()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, answering);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, err);
+
+    QStringList asked;
+    DisplayCheck::System system;
+    system.variable = [&](const char *name) {
+        for (const QString &pair : environment)
+            if (pair.section('=', 0, 0) == QLatin1String(name))
+                return pair.section('=', 1);
+        return QString();
+    };
+    system.answers = [&](DisplayCheck::Server, const QString &display) {
+        asked << display;
+        return answering.contains(display);
+    };
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, system);
+    QCOMPARE(command.action(), action);
+    // Only the window looks for a display.
+    if (action != CommandLine::Action::OpenWindow && action != CommandLine::Action::NoDisplay)
+        QCOMPARE(asked, QStringList());
+    if (action == CommandLine::Action::OpenWindow)
+        return;
+    std::ostringstream printed, complaints;
+    const int status = command.run(printed, complaints);
+    if (action == CommandLine::Action::NoDisplay) {
+        QCOMPARE(status, 1);
+        QCOMPARE(QString::fromStdString(printed.str()), QString());
+    }
+    const QString e = QString::fromStdString(complaints.str());
+    if (err.endsWith('\n'))
+        QCOMPARE(e, err);
+    else
+        QVERIFY2(e.contains(err), qPrintable(e));
+    if (action == CommandLine::Action::NoDisplay)
+        QCOMPARE(e.count('\n'), 1);
 }
 
 void TestCommandLine::actions()
