@@ -41,7 +41,8 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
     m_parser.addOption({QStringLiteral("report"),
                         QStringLiteral("Read joystick ID (0 to %1) for a while, without a window or a display, and "
                                        "print its details. Exits with 0 when it was read, 1 when the ID holds no "
-                                       "readable joystick or it left while it was read.")
+                                       "readable joystick or it left while it was read (what it measured until "
+                                       "then is printed).")
                             .arg(MaxReportId),
                         QStringLiteral("ID")});
     m_parser.addOption({QStringLiteral("seconds"),
@@ -202,7 +203,8 @@ QString CommandLine::helpText() const
         "\nExit status:\n"
         "  0  The window was closed, or the list or the report was printed.\n"
         "  1  --list found no readable joystick; --report's ID holds none, or its\n"
-        "     joystick left while it was read; no display was found for the window.\n"
+        "     joystick left while it was read (what it measured until then is\n"
+        "     printed); no display was found for the window.\n"
         "  2  Bad arguments.\n");
     return text;
 }

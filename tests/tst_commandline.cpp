@@ -19,7 +19,8 @@ const QString ExitStatuses = QStringLiteral(
     "Exit status:\n"
     "  0  The window was closed, or the list or the report was printed.\n"
     "  1  --list found no readable joystick; --report's ID holds none, or its\n"
-    "     joystick left while it was read; no display was found for the window.\n"
+    "     joystick left while it was read (what it measured until then is\n"
+    "     printed); no display was found for the window.\n"
     "  2  Bad arguments.");
 
 } // namespace
