@@ -23,6 +23,15 @@ const QString ExitStatuses = QStringLiteral(
     "     printed); no display was found for the window.\n"
     "  2  Bad arguments.");
 
+// An X display that answers, whatever the machine running the test has.
+DisplayCheck::System withDisplay()
+{
+    DisplayCheck::System system;
+    system.variable = [](const char *name) { return qstrcmp(name, "DISPLAY") == 0 ? QStringLiteral(":0") : QString(); };
+    system.answers = [](DisplayCheck::Server, const QString &) { return true; };
+    return system;
+}
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -134,7 +143,7 @@ void TestCommandLine::details()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, details);
-    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, withDisplay());
     QCOMPARE(command.action(), CommandLine::Action::OpenWindow);
     QCOMPARE(command.openDetails(), details);
 }
@@ -263,7 +272,7 @@ void TestCommandLine::actions()
     QFETCH(QString, out);
     QFETCH(QString, err);
 
-    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, withDisplay());
     QCOMPARE(command.action(), action);
     if (status < 0)
         return; // the window, the list and the report are not run here
