@@ -85,13 +85,8 @@ int ButtonGrid::columns() const
 
 int ButtonGrid::heightForWidth(int width) const
 {
-    return heightForWidth(width, int(m_cells.size()));
-}
-
-int ButtonGrid::heightForWidth(int width, int maxRows) const
-{
     const int cols = columnsFor(width);
-    const int rows = std::min((int(m_cells.size()) + cols - 1) / cols, maxRows);
+    const int rows = (int(m_cells.size()) + cols - 1) / cols;
     // One header row above the cells.
     return (rows + 1) * rowHeight();
 }

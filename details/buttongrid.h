@@ -47,8 +47,6 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    // The same, counting at most maxRows rows of cells.
-    int heightForWidth(int width, int maxRows) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

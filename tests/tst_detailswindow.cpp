@@ -1,8 +1,8 @@
 // The device details window over a scripted device driver: the menu command,
 // one instance, following the main window's ID, every axis and button,
 // events reaching the figures, Reset, Copy, plain device strings, the
-// unreadable nodes, reading only while shown, and button names that tell
-// the buttons apart.
+// unreadable nodes, reading only while shown, opening within the screen,
+// and button names that tell the buttons apart.
 #include "detailswindow.h"
 #include "devicereport.h"
 #include "mainwindow.h"
@@ -179,7 +179,7 @@ private slots:
         // All of them show, each lamp inside the grid and none on another.
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(w->buttonsScroll->verticalScrollBar()->maximum() == 0);
+        QVERIFY(w->contentScroll->verticalScrollBar()->maximum() == 0);
         QRegion lamps;
         for (int i = 0; i < 25; ++i) {
             const QRect lamp = w->buttonGrid->lampRect(i);
@@ -321,6 +321,40 @@ private slots:
         QFETCH(qint64, maximum);
         QFETCH(double, filled);
         QCOMPARE(ValueBarDelegate::fraction(value, minimum, maximum), filled);
+    }
+
+    void opensWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("HOTAS, 25 buttons") << "hotas";
+        QTest::newRow("wheel, 79 buttons") << "wheel79";
+    }
+    void opensWithinTheScreen()
+    {
+        QFETCH(QString, fixture);
+        joysticks->plug(0, ScriptedJoysticks::device(FixtureDevice::named(fixture.toStdString()), 3));
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        DetailsWindow *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect available = w->screen()->availableGeometry();
+        QVERIFY2(available.contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                                .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(available.width()).arg(available.height())));
+        // The commands stay in view, whatever the content.
+        for (QPushButton *button : {w->resetButton, w->copyButton, w->closeButton}) {
+            QVERIFY(button->isVisible());
+            QVERIFY(w->rect().contains(QRect(button->mapTo(w, QPoint(0, 0)), button->size())));
+            QVERIFY(button->visibleRegion().boundingRect() == button->rect());
+        }
+        // What does not fit scrolls: the last button's lamp comes into view.
+        QScrollBar *bar = w->contentScroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect lamp = w->buttonGrid->lampRect(int(w->buttonGrid->cells().size()) - 1);
+        const QWidget *viewport = w->contentScroll->viewport();
+        QTRY_VERIFY(viewport->rect().contains(QRect(w->buttonGrid->mapTo(viewport, lamp.topLeft()), lamp.size())));
     }
 
     void buttonNamesTellButtonsApart_data()
