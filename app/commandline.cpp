@@ -18,7 +18,9 @@ const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcou
 
 } // namespace
 
-CommandLine::CommandLine(const QStringList &arguments)
+static_assert(CommandLine::MaxReportId + 1 == EvdevJoysticks::MaxDevices);
+
+CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::System &system)
 {
     m_program = arguments.isEmpty() ? QStringLiteral("quivermark") : arguments.first().section('/', -1);
     m_parser.setApplicationDescription(
@@ -39,10 +41,12 @@ CommandLine::CommandLine(const QStringList &arguments)
     m_parser.addOption({QStringLiteral("report"),
                         QStringLiteral("Read joystick ID (0 to %1) for a while, without a window or a display, and "
                                        "print its details. Exits with 0 when it was read, 1 when the ID holds no "
-                                       "readable joystick.")
+                                       "readable joystick or it left while it was read (what it measured until "
+                                       "then is printed).")
                             .arg(MaxReportId),
                         QStringLiteral("ID")});
-    m_parser.addOption({QStringLiteral("seconds"), QStringLiteral("How long --report reads (default 5)."),
+    m_parser.addOption({QStringLiteral("seconds"),
+                        QStringLiteral("How long --report reads (default 5, at least %1).").arg(MinReportSeconds),
                         QStringLiteral("N")});
     m_parser.addOption({QStringLiteral("json"), QStringLiteral("Print the --report as one JSON object.")});
     for (const char *name : QtOptionsWithValue) {
@@ -73,6 +77,11 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_action = Action::List;
     } else if (m_parser.isSet(QStringLiteral("report"))) {
         m_action = Action::Report;
+    } else if (const QString missing = DisplayCheck::missing(arguments, system); !missing.isEmpty()) {
+        m_action = Action::NoDisplay;
+        m_error = QStringLiteral("no display found (%1): the window needs one; --list and --report work without "
+                                 "one.")
+                      .arg(missing);
     }
 }
 
@@ -80,6 +89,15 @@ bool CommandLine::readReportOptions()
 {
     const bool report = m_parser.isSet(QStringLiteral("report"));
     const bool seconds = m_parser.isSet(QStringLiteral("seconds"));
+    // QCommandLineParser would take the last of each quietly.
+    if (m_parser.values(QStringLiteral("report")).size() > 1) {
+        m_error = QStringLiteral("--report is given more than once: choose one joystick ID.");
+        return false;
+    }
+    if (m_parser.values(QStringLiteral("seconds")).size() > 1) {
+        m_error = QStringLiteral("--seconds is given more than once: choose one time.");
+        return false;
+    }
     m_details = m_parser.isSet(QStringLiteral("details"));
     m_json = m_parser.isSet(QStringLiteral("json"));
     if (report) {
@@ -95,8 +113,9 @@ bool CommandLine::readReportOptions()
         bool ok = false;
         const QString text = m_parser.value(QStringLiteral("seconds"));
         m_reportSeconds = text.toDouble(&ok);
-        if (!ok || !(m_reportSeconds > 0) || m_reportSeconds > MaxReportSeconds) {
-            m_error = QStringLiteral("--seconds wants a number of seconds above 0 and up to %1, not '%2'.")
+        if (!ok || !(m_reportSeconds >= MinReportSeconds) || m_reportSeconds > MaxReportSeconds) {
+            m_error = QStringLiteral("--seconds wants a number of seconds from %1 to %2, not '%3'.")
+                          .arg(MinReportSeconds)
                           .arg(MaxReportSeconds)
                           .arg(text);
             return false;
@@ -132,7 +151,7 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
     case Action::Report:
         return report(out, err);
     case Action::ShowHelp:
-        out << m_parser.helpText().toStdString();
+        out << helpText().toStdString();
         if (m_allHelp) {
             out << "\nQt's options for its windows are taken as well:";
             for (const char *name : QtOptionsWithValue)
@@ -150,6 +169,9 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
         err << m_program.toStdString() << ": " << m_error.toStdString() << '\n'
             << "Try '" << m_program.toStdString() << " --help' for the options.\n";
         return UsageError;
+    case Action::NoDisplay:
+        err << m_program.toStdString() << ": " << m_error.toStdString() << '\n';
+        return Failure;
     }
     return UsageError;
 }
@@ -164,7 +186,27 @@ int CommandLine::list(std::ostream &out, std::ostream &err) const
     const bool readable = std::any_of(nodes.begin(), nodes.end(), [](const NodeReport &node) {
         return node.verdict == NodeReport::Verdict::Joystick;
     });
-    return readable ? Success : NoReadableJoystick;
+    return readable ? Success : Failure;
+}
+
+QString CommandLine::helpText() const
+{
+    QString text = m_parser.helpText();
+    // Qt writes the path the program was started with (build/quivermark,
+    // /usr/bin/quivermark); the usage wants the command's name, as the
+    // error messages have it.
+    const QString usage = QStringLiteral("Usage: ");
+    const QString started = usage + QCoreApplication::arguments().value(0);
+    if (text.startsWith(started + QLatin1Char(' ')))
+        text.replace(0, started.size(), usage + m_program);
+    text += QStringLiteral(
+        "\nExit status:\n"
+        "  0  The window was closed, or the list or the report was printed.\n"
+        "  1  --list found no readable joystick; --report's ID holds none, or its\n"
+        "     joystick left while it was read (what it measured until then is\n"
+        "     printed); no display was found for the window.\n"
+        "  2  Bad arguments.\n");
+    return text;
 }
 
 int CommandLine::report(std::ostream &out, std::ostream &err) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "displaycheck.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -14,22 +16,30 @@
 // Parsing needs neither a QCoreApplication nor a display, so everything but
 // the window runs without one, and a mistake never opens a window. Options
 // that Qt takes for its GUI (-platform, -style, ...) are let through to it.
+// The window is refused with one line (NoDisplay) when it would find no
+// display, before Qt aborts for the lack of one.
 class CommandLine
 {
 public:
-    enum class Action { OpenWindow, List, Report, ShowHelp, ShowVersion, Refuse };
+    enum class Action { OpenWindow, List, Report, ShowHelp, ShowVersion, Refuse, NoDisplay };
 
     // Exit statuses.
     static constexpr int Success = 0;
-    static constexpr int NoReadableJoystick = 1; // --list found none; --report's ID holds none
+    // --list found no joystick; --report's ID holds none, or its joystick
+    // left while it was read; the window found no display.
+    static constexpr int Failure = 1;
     static constexpr int UsageError = 2;
 
-    static constexpr std::uint32_t MaxReportId = 16;
+    // The IDs a driver can hold, EvdevJoysticks::MaxDevices of them.
+    static constexpr std::uint32_t MaxReportId = 15;
+    // The statistics need some reports to say anything.
+    static constexpr double MinReportSeconds = 0.1;
     static constexpr double MaxReportSeconds = 86400;
 
     // arguments as QCoreApplication::arguments() gives them: the program
-    // first.
-    explicit CommandLine(const QStringList &arguments);
+    // first. system is asked whether the window would find a display.
+    explicit CommandLine(const QStringList &arguments,
+                         const DisplayCheck::System &system = DisplayCheck::System::real());
     static QStringList arguments(int argc, char *argv[]);
 
     Action action() const { return m_action; }
@@ -43,6 +53,7 @@ public:
 private:
     int list(std::ostream &out, std::ostream &err) const;
     int report(std::ostream &out, std::ostream &err) const;
+    QString helpText() const;
     // Reads the report's options; false, with the reason in m_error, when
     // a value or a combination is wrong.
     bool readReportOptions();

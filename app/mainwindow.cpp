@@ -96,6 +96,11 @@ void MainWindow::showDetails()
         m_details = new DetailsWindow(m_devices, this);
         connect(m_ui->idCombo, &QComboBox::currentIndexChanged, m_details,
                 [this] { m_details->setId(chosenId()); });
+        // Filled in before it is placed, so that it opens at the size that
+        // shows its device, as far as the screen allows.
+        m_details->setId(chosenId());
+        m_details->start();
+        WindowPlacement::openBeside(*m_details, *this);
     }
     m_details->setId(chosenId());
     m_details->show();

@@ -30,8 +30,8 @@ class MainWindow;
 // tick with its status text; a failed checked operation ends it with the
 // application's error report.
 //
-// File > Device Details... opens the one details window, which follows
-// the ID chosen here.
+// File > Device Details... opens the one details window beside this one;
+// it follows the ID chosen here.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

@@ -22,11 +22,13 @@ public:
     };
 
     static constexpr int LampSize = 14;
+    // The name column is as wide as the longest name, between these two;
+    // a name wider still is cut in the middle, so that its end, which
+    // tells BTN_TRIGGER_HAPPY1 from BTN_TRIGGER_HAPPY10, stays.
     static constexpr int NameWidth = 140;
+    static constexpr int MaxNameWidth = 200;
     static constexpr int CountWidth = 46;
     static constexpr int Gap = 6;
-    // Lamp, name, presses, short presses and a gap before the next column.
-    static constexpr int CellWidth = 2 + LampSize + Gap + NameWidth + 2 * (Gap + CountWidth) + 2 * Gap;
 
     explicit ButtonGrid(QWidget *parent = nullptr);
 
@@ -35,23 +37,32 @@ public:
     const std::vector<Cell> &cells() const { return m_cells; }
 
     int columns() const;
+    // Lamp, name, presses, short presses and a gap before the next column.
+    int cellWidth() const;
     // Where cell i's lamp is drawn.
     QRect lampRect(int i) const;
+    // Where cell i's name is drawn, and the text drawn there.
+    QRect nameRect(int i) const;
+    QString shownName(int i) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    // The same, counting at most maxRows rows of cells.
-    int heightForWidth(int width, int maxRows) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The name column's width and the names as shown, worked out when
+    // the names or the font change, not on every paint.
+    void fitNames();
     int columnsFor(int width) const;
     int rowHeight() const;
     QRect cellRect(int i) const;
 
     std::vector<Cell> m_cells;
+    std::vector<QString> m_shownNames;
+    int m_nameWidth = NameWidth;
 };

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace {
 
 void setText(QLabel *label, const QString &text)
@@ -49,9 +51,27 @@ void DetailsWindow::setId(std::uint32_t id)
 void DetailsWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    start();
+}
+
+void DetailsWindow::start()
+{
+    // Measured in the fonts it shows with, which polishing settles.
+    ensurePolished();
     m_watch.setActive(true);
     refresh();
     m_refresh.start();
+}
+
+QSize DetailsWindow::sizeHint() const
+{
+    const QMargins margins = mainLayout->contentsMargins();
+    const int frame = 2 * contentScroll->frameWidth();
+    const int beside = margins.left() + margins.right() + frame;
+    const int width = std::max(this->width(), content->minimumSizeHint().width() + beside);
+    const int contentHeight = std::max(content->heightForWidth(width - beside), content->minimumSizeHint().height());
+    return {width, margins.top() + frame + contentHeight + mainLayout->spacing() + commandLayout->sizeHint().height()
+                       + margins.bottom()};
 }
 
 void DetailsWindow::hideEvent(QHideEvent *event)
@@ -112,18 +132,9 @@ void DetailsWindow::present()
         m_axesStale = false;
     }
 
-    const bool reshaped = m_model.buttons().size() != buttonGrid->cells().size();
     buttonGrid->setCells(m_model.buttons());
-    if (reshaped)
-        fitButtons();
 
     setText(notReadableLabel, m_model.notReadable());
-}
-
-void DetailsWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitButtons();
 }
 
 void DetailsWindow::fitAxes()
@@ -135,11 +146,4 @@ void DetailsWindow::fitAxes()
     const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
                        + axesTable->verticalHeader()->length();
     axesTable->setFixedHeight(height);
-}
-
-void DetailsWindow::fitButtons()
-{
-    // Every button shows without scrolling, up to a point: a scroll area
-    // does not grow with what it holds, so it is told how tall that is.
-    buttonsScroll->setMinimumHeight(buttonGrid->heightForWidth(buttonsScroll->viewport()->width(), MaxButtonRows));
 }

@@ -17,7 +17,8 @@ class JoystickDevices;
 // It shows the ID the main window has selected. While it is shown its
 // watch reads the device at full speed, and five times a second a refresh
 // takes the watch's report into the model and shows the model's fields;
-// hidden, it reads and counts nothing.
+// hidden, it reads and counts nothing. All but the commands at the bottom
+// scroll, so that the window can be as small as a screen needs.
 class DetailsWindow : public QWidget, public Ui::DetailsWindow
 {
     Q_OBJECT
@@ -36,6 +37,14 @@ public:
 
     // Shows the figures as of now.
     void refresh();
+    // Starts reading the device and showing its figures. Showing the window
+    // does it; before the window first shows, it fills the window in, so
+    // that its size hint holds its device's content.
+    void start();
+
+    // As wide as the window is and as tall as all of its content at that
+    // width: the scroll area's own hint stops at a few lines.
+    QSize sizeHint() const override;
 
 public slots:
     void resetClicked();
@@ -44,15 +53,10 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Buttons beyond this many rows scroll.
-    static constexpr int MaxButtonRows = 20;
-
     void present();
     void fitAxes();
-    void fitButtons();
 
     DeviceWatch m_watch;
     DetailsModel m_model;

@@ -7,6 +7,7 @@
 #include "reportstats.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct DeviceReport {
     std::vector<Button> buttons; // every key and button, in code order
     ReportStats::Figures reports;
     std::vector<NodeReport> unreadable; // joystick nodes that cannot be opened
+    // When the device left while --report read it: how many seconds after
+    // the start. The figures are those from before.
+    std::optional<double> leftAfterSeconds;
 
     // The kernel's name of an event code, or the code in hex.
     static std::string codeName(unsigned type, unsigned code);

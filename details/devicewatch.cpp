@@ -51,6 +51,10 @@ bool DeviceWatch::follow()
     const std::uint64_t serial = m_devices.serial(m_id);
     if (serial == m_serial)
         return false;
+    // The driver has let go of the device by now, but its figures are all
+    // here.
+    if (m_stats)
+        m_departed = report();
     stop();
     m_serial = serial;
     if (serial != 0)

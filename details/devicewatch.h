@@ -18,7 +18,8 @@ class QSocketNotifier;
 // Watches the device at one joystick ID for the details while active:
 // every event it sends goes into its statistics, whether the main window's
 // tick or this watch reads it. follow() notices another device at the ID,
-// which starts the figures afresh.
+// which starts the figures afresh; those of the device that left are kept
+// (departedReport()).
 //
 // While active the device is read as soon as its node has events, and
 // then every ReadPauseMs for as long as events keep coming: a device
@@ -50,6 +51,10 @@ public:
     void reset();
     // The figures as of now.
     DeviceReport report();
+    // The figures of the device that last left the ID (or made way for
+    // another) while watched, as they stood when the watch noticed; present
+    // is false when none has.
+    const DeviceReport &departedReport() const { return m_departed; }
 
 signals:
     // Another device (or none) is watched now.
@@ -74,6 +79,7 @@ private:
 
     JoystickDevices::Info m_info;
     std::unique_ptr<DeviceStats> m_stats;
+    DeviceReport m_departed;
     DeviceClock m_clock;
     QElapsedTimer m_host;      // the host's steady clock
     qint64 m_sinceReset = 0;   // host time of the last reset, in ms

@@ -3,13 +3,17 @@
 #include "devicewatch.h"
 #include "reportformat.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
 #include <ostream>
 
 int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err)
 {
+    QElapsedTimer clock;
+    clock.start();
     DeviceWatch watch(devices);
     watch.setId(id);
     watch.setActive(true);
@@ -26,26 +30,35 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     end.setSingleShot(true);
     end.setTimerType(Qt::PreciseTimer);
     QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // The report ends when its device leaves, however the watch learns it
+    // (a failed read, or udev's word). A device at the ID afterwards, even
+    // the same one plugged in again, is another device: its figures never
+    // join the report.
+    std::optional<double> leftAfter;
+    QObject::connect(&watch, &DeviceWatch::deviceChanged, &loop, [&] {
+        if (!leftAfter)
+            leftAfter = double(clock.elapsed()) / 1000.0;
+        loop.quit();
+    });
     // Hot-plug news arrive only when asked for.
     QTimer follow;
-    QObject::connect(&follow, &QTimer::timeout, &loop, [&] {
-        if (watch.follow())
-            loop.quit();
-    });
+    QObject::connect(&follow, &QTimer::timeout, &watch, [&] { watch.follow(); });
     end.start(static_cast<int>(seconds * 1000));
     follow.start(500);
     loop.exec();
+    if (!leftAfter)
+        watch.follow();
 
-    watch.follow();
-    if (!watch.present()) {
-        err << "quivermark: the joystick at ID " << id << " left while it was read.\n";
-        return 1;
-    }
-    const DeviceReport report = watch.report();
+    DeviceReport report = leftAfter ? watch.departedReport() : watch.report();
+    report.leftAfterSeconds = leftAfter;
     if (json)
         out << ReportFormat::json(report).toStdString();
     else
         out << ReportFormat::text(report).toStdString();
     out.flush();
+    if (leftAfter) {
+        err << "quivermark: the joystick at ID " << id << " left while it was read.\n";
+        return 1;
+    }
     return 0;
 }

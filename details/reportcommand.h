@@ -11,4 +11,6 @@ class JoystickDevices;
 //
 // Returns the exit status: 0 when the device was read, 1 when the ID holds
 // no readable device or it left while being read (with a message on err).
+// A device that leaves ends the report at once, and what was measured until
+// then is printed, marked as such.
 int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err);

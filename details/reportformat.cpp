@@ -91,6 +91,10 @@ QString text(const DeviceReport &r)
         out += QStringLiteral("\n\nNo readable device at ID %1.\n").arg(r.id);
     } else {
         out += QStringLiteral(", over %1 s\n\n").arg(r.seconds, 0, 'f', 1);
+        if (r.leftAfterSeconds)
+            out += QStringLiteral("The joystick left after %1 s, while it was read: these are its figures until "
+                                  "then.\n\n")
+                       .arg(*r.leftAfterSeconds, 0, 'f', 2);
         const DeviceIdentity id = DeviceIdentity::from(r);
         out += fields({{QStringLiteral("Name"), id.name},
                        {QStringLiteral("Event node"), id.node},
@@ -241,6 +245,10 @@ QByteArray json(const DeviceReport &r)
         o["buttons"] = buttons;
     }
     o["not_readable"] = unreadableJson(r.unreadable);
+    if (r.leftAfterSeconds) {
+        o["left"] = true;
+        o["left_after_seconds"] = std::round(*r.leftAfterSeconds * 1000) / 1000;
+    }
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 

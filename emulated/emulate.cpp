@@ -11,6 +11,15 @@
 //                         what a program makes of a known stream)
 //     --flight-stick S    the moving flight stick for S seconds
 //     --hold B[,B...]     with --flight-stick: hold these buttons from 0.3 s on
+//     --unplug-at MS      unplug the device MS milliseconds after the first
+//                         open, on the replay's clock (every event due
+//                         before then is sent first): udev's "remove" goes
+//                         out, and the node fails once the program has let
+//                         go of it
+//     --hang-up-first     with --unplug-at: the order of real hardware, the
+//                         node failing first (ENODEV, poll() wakes) and
+//                         udev's "remove" following once the program has
+//                         met the failure
 //   quivermark_emulate --print-flight-stick S [--hold B,...]
 //     writes the flight stick's events as an evemu file to standard output
 //
@@ -22,6 +31,7 @@
 #include "eventscript.h"
 #include "fixturedevice.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +47,22 @@ namespace {
 
 pid_t child = -1;
 
+const char *const Preload = "libumockdev-preload.so.0";
+
+bool preloaded()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "libumockdev-preload");
+}
+
+void addPreload()
+{
+    std::string preload = Preload;
+    if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
+        preload += std::string(" ") + old;
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+}
+
 void forward(int signal)
 {
     if (child > 0)
@@ -47,7 +73,7 @@ int usage(const char *why)
 {
     std::fprintf(stderr, "quivermark_emulate: %s\n"
                          "usage: quivermark_emulate [--node N] [--no-udev] [--paced] [--events FILE | --flight-stick SECONDS"
-                         " [--hold B,...]] DEVICE-FILE -- COMMAND [ARG...]\n"
+                         " [--hold B,...]] [--unplug-at MS [--hang-up-first]] DEVICE-FILE -- COMMAND [ARG...]\n"
                          "       quivermark_emulate --print-flight-stick SECONDS [--hold B,...]\n",
                  why);
     return 2;
@@ -70,6 +96,8 @@ int main(int argc, char **argv)
     int node = 3;
     bool withUdev = true;
     bool paced = false;
+    int unplugAt = -1;
+    bool hangUpFirst = false;
     std::string device, eventsFile;
     int flightSeconds = -1;
     bool print = false;
@@ -86,8 +114,10 @@ int main(int argc, char **argv)
             withUdev = false;
         } else if (arg == "--paced") {
             paced = true;
+        } else if (arg == "--hang-up-first") {
+            hangUpFirst = true;
         } else if (arg == "--node" || arg == "--events" || arg == "--flight-stick" || arg == "--hold"
-                   || arg == "--print-flight-stick") {
+                   || arg == "--print-flight-stick" || arg == "--unplug-at") {
             const char *v = value();
             if (!v)
                 return usage((arg + " needs a value").c_str());
@@ -97,6 +127,8 @@ int main(int argc, char **argv)
                 eventsFile = v;
             else if (arg == "--hold")
                 hold = buttonList(v);
+            else if (arg == "--unplug-at")
+                unplugAt = std::atoi(v);
             else
                 flightSeconds = std::atoi(v), print = arg == "--print-flight-stick";
         } else if (device.empty() && arg.rfind("--", 0) != 0) {
@@ -115,6 +147,16 @@ int main(int argc, char **argv)
     }
     if (device.empty() || i >= argc)
         return usage("a device file and a command are needed");
+    if (hangUpFirst && unplugAt < 0)
+        return usage("--hang-up-first goes with --unplug-at");
+    // umockdev sends a uevent only from a process under its preload library
+    // (the device is looked up in the testbed's /sys): start again under it.
+    if (unplugAt >= 0 && !preloaded()) {
+        addPreload();
+        execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "quivermark_emulate: cannot start again under %s: %s\n", Preload, std::strerror(errno));
+        return 1;
+    }
     if (!eventsFile.empty()) {
         std::ifstream in(eventsFile);
         std::stringstream text;
@@ -143,14 +185,17 @@ int main(int argc, char **argv)
             return 1;
         }
         emulated.setPaced(paced);
-        if (!script.empty())
+        if (unplugAt >= 0)
+            emulated.unplugAt(std::chrono::milliseconds(unplugAt),
+                              hangUpFirst ? EmulatedEvdevNode::UnplugOrder::HangUpFirst
+                                          : EmulatedEvdevNode::UnplugOrder::UdevFirst);
+        // The player also keeps the time of the unplug.
+        if (!script.empty() || unplugAt >= 0)
             emulated.play(std::move(script));
 
         // umockdev_testbed_new() has set UMOCKDEV_DIR for us and our children.
-        std::string preload = "libumockdev-preload.so.0";
-        if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
-            preload += std::string(" ") + old;
-        setenv("LD_PRELOAD", preload.c_str(), 1);
+        if (!preloaded())
+            addPreload();
 
         std::signal(SIGINT, forward);
         std::signal(SIGTERM, forward);

@@ -16,6 +16,10 @@
 
 namespace {
 
+// How long an unplug waits for a reader to meet the failure or let go of
+// the node: only a reader that never reads it again waits this long.
+constexpr auto UnplugGrace = std::chrono::seconds(5);
+
 // The kernel's estimate of the events in one report, times the eight
 // reports it keeps, rounded up to a power of two, at least 64.
 std::size_t kernelQueueSize(const FixtureDevice &device)
@@ -241,6 +245,8 @@ void EmulatedEvdevNode::ioctl(UMockdevIoctlClient *client)
         std::lock_guard lock(m_mutex);
         if (m_unplugged) {
             fail(ENODEV);
+            readerOf(client).failed = true;
+            m_changed.notify_all();
         } else if (type != 'E') {
             fail(ENOTTY);
         } else if (request == EVIOCGVERSION) {
@@ -314,6 +320,8 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
     {
         std::lock_guard lock(m_mutex);
         if (m_unplugged) {
+            readerOf(client).failed = true;
+            m_changed.notify_all();
             umockdev_ioctl_client_complete(client, -1, ENODEV);
             return;
         }
@@ -460,6 +468,8 @@ void EmulatedEvdevNode::play(EventScript script)
         const auto start = std::chrono::steady_clock::now();
         const timeval realStart = realNow();
         for (const EventScript::Report &report : script.reports()) {
+            if (m_unplugAt && std::chrono::microseconds(report.us) >= *m_unplugAt)
+                break;
             if (m_changed.wait_until(lock, start + std::chrono::microseconds(report.us), [this] { return m_stop; }))
                 break;
             if (m_paced) {
@@ -471,6 +481,12 @@ void EmulatedEvdevNode::play(EventScript script)
             }
             lock.unlock();
             deliver(report, after(realStart, report.us));
+            lock.lock();
+        }
+        if (m_unplugAt && !m_stop && !m_changed.wait_until(lock, start + *m_unplugAt, [this] { return m_stop; })) {
+            const UnplugOrder order = m_unplugOrder;
+            lock.unlock();
+            leave(order);
             lock.lock();
         }
         m_played = true;
@@ -531,15 +547,76 @@ void EmulatedEvdevNode::failReads(int error, int count)
     m_failingReads = count;
 }
 
-void EmulatedEvdevNode::unplug()
+void EmulatedEvdevNode::unplug(UnplugOrder order)
 {
     stopPlaying();
     {
+        // Only the destructor's stop cuts the wait for readers short.
         std::lock_guard lock(m_mutex);
-        m_unplugged = true;
-        m_changed.notify_all();
-        wake();
+        m_stop = false;
     }
-    umockdev_testbed_uevent(m_testbed, m_syspath.c_str(), "remove");
+    leave(order);
+}
+
+void EmulatedEvdevNode::unplugAt(std::chrono::milliseconds at, UnplugOrder order)
+{
+    std::lock_guard lock(m_mutex);
+    m_unplugAt = at;
+    m_unplugOrder = order;
+}
+
+void EmulatedEvdevNode::leave(UnplugOrder order)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_leaving)
+            return;
+        m_leaving = true;
+    }
+    switch (order) {
+    case UnplugOrder::AtOnce:
+        hangUp();
+        announceRemoval();
+        break;
+    case UnplugOrder::HangUpFirst:
+        hangUp();
+        waitForReaders([](const Reader &reader, bool connected) { return reader.failed || !connected; });
+        announceRemoval();
+        break;
+    case UnplugOrder::UdevFirst:
+        announceRemoval();
+        waitForReaders([](const Reader &, bool connected) { return !connected; });
+        hangUp();
+        break;
+    }
     umockdev_testbed_remove_device(m_testbed, m_syspath.c_str());
+}
+
+void EmulatedEvdevNode::hangUp()
+{
+    std::lock_guard lock(m_mutex);
+    m_unplugged = true;
+    m_changed.notify_all();
+    // poll() says readable, so that a reader waiting for events reads and
+    // meets ENODEV, as the kernel's POLLHUP wakes it.
+    wake();
+}
+
+void EmulatedEvdevNode::announceRemoval()
+{
+    umockdev_testbed_uevent(m_testbed, m_syspath.c_str(), "remove");
+}
+
+void EmulatedEvdevNode::waitForReaders(const std::function<bool(const Reader &, bool)> &done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + UnplugGrace;
+    std::unique_lock lock(m_mutex);
+    auto allDone = [&] {
+        return std::all_of(m_readers.begin(), m_readers.end(), [&](const auto &r) {
+            return done(r.second, umockdev_ioctl_client_get_connected(r.first));
+        });
+    };
+    // Letting go of the node tells nobody: look again now and then.
+    while (!m_stop && !allDone() && std::chrono::steady_clock::now() < deadline)
+        m_changed.wait_for(lock, std::chrono::milliseconds(20));
 }

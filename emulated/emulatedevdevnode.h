@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,20 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 class EmulatedEvdevNode
 {
 public:
+    // How an unplug reaches the program.
+    enum class UnplugOrder {
+        // The node fails and udev's "remove" goes out at once.
+        AtOnce,
+        // As on real hardware: the node fails first (reads and ioctls fail
+        // with ENODEV, poll() wakes), and udev's "remove" follows once every
+        // reader has met the failure or let go of the node, as udev's comes
+        // only after its rules have run.
+        HangUpFirst,
+        // udev's "remove" first, while the node still reads; the node fails
+        // once every reader has let go of it.
+        UdevFirst,
+    };
+
     // Adds the device as /dev/input/event<number>, with its udev properties
     // unless withUdev is false.
     EmulatedEvdevNode(UMockdevTestbed *testbed, const FixtureDevice &device, int number, bool withUdev = true);
@@ -68,9 +83,13 @@ public:
     bool waitPlayed(std::chrono::milliseconds timeout);
     // Waits until some reader has the node open.
     bool waitOpened(std::chrono::milliseconds timeout);
-    // Unplugs the device: a udev "remove", then the node goes. Reads then
-    // fail with ENODEV, as from the kernel.
-    void unplug();
+    // Unplugs the device; reads then fail with ENODEV, as from the kernel.
+    // Stops any play() first.
+    void unplug(UnplugOrder order = UnplugOrder::AtOnce);
+    // Has the next play() unplug the device at `at` on its clock (from when
+    // a reader first opens the node), after every report due before then,
+    // however late the player runs; the reports due later are never sent.
+    void unplugAt(std::chrono::milliseconds at, UnplugOrder order);
 
     // The next count reads fail with error (EIO, say), as a device in
     // trouble makes them fail without going away.
@@ -83,7 +102,7 @@ private:
     struct Reader {
         std::deque<input_event> queue;
         std::size_t complete = 0; // events up to the last SYN_REPORT
-        bool gone = false;
+        bool failed = false;      // has met ENODEV
         // The clock its events are stamped with (EVIOCSCLOCKID), as the
         // kernel keeps one for each open file.
         clockid_t clock = CLOCK_REALTIME;
@@ -101,6 +120,13 @@ private:
     bool roomFor(const EventScript::Report &report) const;
     void wake();
     void stopPlaying();
+    // The steps of an unplug, in the order asked for; once only.
+    void leave(UnplugOrder order);
+    void hangUp();
+    void announceRemoval();
+    // Waits until done(reader, connected) holds for every reader, or a
+    // reader keeps the node for UnplugGrace (one that never reads it).
+    void waitForReaders(const std::function<bool(const Reader &, bool)> &done);
 
     UMockdevTestbed *m_testbed;
     UMockdevIoctlBase *m_handler = nullptr;
@@ -119,7 +145,10 @@ private:
     unsigned char m_keys[KEY_MAX / 8 + 1] = {};
     std::map<unsigned, input_absinfo> m_abs;
     bool m_opened = false;
-    bool m_unplugged = false;
+    bool m_unplugged = false; // the node fails
+    bool m_leaving = false;   // an unplug has begun
+    std::optional<std::chrono::milliseconds> m_unplugAt;
+    UnplugOrder m_unplugOrder = UnplugOrder::AtOnce;
     bool m_awake = false; // a wake-up byte is in the terminal
     int m_readError = 0;
     int m_failingReads = 0;

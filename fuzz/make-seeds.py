@@ -249,6 +249,66 @@ def checks_seeds():
     yield "extremes", checks_stream(extremes, [(0x2ff, 1), (0xffff, 0), (0x2ff, 0)], steps)
 
 
+def evemu_file(name, id_line, types, masks, axes, events, header="# EVEMU 1.3\n", extra=""):
+    """masks: {type: {code, ...}}; axes: (code, value, min, max, fuzz, flat, resolution); events:
+    (time text, type, code, value text)."""
+    out = header + "# Kernel: 6.1.0-18-amd64\n# Supported events:\n"
+    out += "#   Event type 3 (EV_ABS)\n"
+    for code, value, *_ in axes:
+        out += "#     Event code %d (axis)\n#       Value %8d\n" % (code, value)
+    out += "N: %s\nI: %s\nP: 00 00 00 00 00 00 00 00\n" % (name, id_line)
+    type_bits = sum(1 << t for t in types)
+    out += "B: 00 %s 00 00 00 00\n" % " ".join("%02x" % (type_bits >> (8 * i) & 0xff) for i in range(4))
+    for t, codes in sorted(masks.items()):
+        last = max(codes)
+        data = bytearray(max(8, (last // 64 + 1) * 8))
+        for c in codes:
+            data[c // 8] |= 1 << (c % 8)
+        for line in range(0, len(data), 8):
+            out += "B: %02x %s\n" % (t, " ".join("%02x" % b for b in data[line:line + 8]))
+    for code, _, *info in axes:
+        out += "A: %02x %d %d %d %d %d\n" % (code, *info)
+    out += extra
+    for time, t, c, v in events:
+        out += "E: %s %04x %04x %s\t# comment\n" % (time, t, c, v)
+    return out.encode()
+
+
+def evemu_seeds():
+    stick_axes = [(ABS_X, 512, 0, 1023, 3, 63, 0), (ABS_Y, 498, 0, 1023, 3, 63, 0),
+                  (ABS_RZ, 128, 0, 255, 0, 15, 0), (ABS_THROTTLE, 7, 0, 255, 0, 15, 0),
+                  (ABS_HAT0X, 0, -1, 1, 0, 0, 0), (ABS_HAT0Y, 0, -1, 1, 0, 0, 0)]
+    stick_masks = {1: set(range(BTN_TRIGGER, BTN_TRIGGER + 12)), 3: {a[0] for a in stick_axes}, 4: {4}}
+    stick_events = [("0.000001", 4, 4, "589825"), ("0.000001", 1, BTN_TRIGGER, "0001"), ("0.000001", 0, 0, "0000"),
+                    ("0.008012", 3, ABS_X, "0530"), ("0.008012", 3, ABS_HAT0X, "-001"), ("0.008012", 0, 0, "0000"),
+                    ("0.040000", 1, BTN_TRIGGER, "0000"), ("0.040000", 0, 0, "0000"),
+                    ("1.004000", 3, ABS_THROTTLE, "0255"), ("1.004000", 1, BTN_TRIGGER + 1, "0000"),
+                    ("1.004000", 0, 0, "0000")]
+    stick = evemu_file("Logitech Logitech Extreme 3D", "0003 046d c215 0110", [0, 1, 3, 4], stick_masks,
+                       stick_axes, stick_events)
+    yield "recorded-stick", stick
+    yield "described-at-rest", evemu_file("Logitech Logitech Extreme 3D", "0003 046d c215 0110", [0, 1, 3, 4],
+                                          stick_masks, stick_axes, [])
+    yield "clock-set-back", evemu_file("Back #2 ", "0005 054c 0268 8111", [0, 3], {3: {ABS_X}},
+                                       [(ABS_X, 5, -32768, 32767, 16, 128, 12)],
+                                       [("2.000000", 3, 0, "-32768"), ("2.000000", 0, 0, "0"),
+                                        ("1.500000", 3, 0, "32767"), ("1.500000", 0, 0, "0"),
+                                        ("4294967295.999999", 3, 0, "1"), ("4294967295.999999", 0, 0, "0")])
+    yield "umockdev-micros-crlf", evemu_file("Pad", "3 45e 28e 114", [0, 1, 3, 0x14, 0x15],
+                                             {1: {BTN_SOUTH, BTN_DPAD_UP}, 3: {ABS_Z}, 0x14: {0, 1},
+                                              0x15: {0x50, 0x7f}},
+                                             [(ABS_Z, 0, 0, 255, 0, 0, 0)],
+                                             [("0.40000", 3, ABS_Z, "255"), ("0.40000", 0, 0, "0"),
+                                              ("1.4000", 1, BTN_DPAD_UP, "2"), ("1.4000", 0x15, 0x50, "1"),
+                                              ("1.4000", 0, 3, "0"), ("1.4000", 0, 0, "0")],
+                                             header="", extra="L: 00 1\nS: 00 0\n").replace(b"\n", b"\r\n")
+    yield "cut-mid-line", stick[:-20]
+    yield "undeclared-event", stick.replace(b"E: 0.040000 0001 0120", b"E: 0.040000 0002 0000")
+    yield "code-past-its-type", stick.replace(b"B: 03 63 00 03", b"B: 03 63 00 03 00 00 00 00 00 80")
+    yield "long-name", stick.replace(b"N: Logitech", b"N: " + b"x" * 5000)
+    yield "binary", b"# EVEMU 1.3\nN: \x00\xff\x1b[31m\nI: 0 0 0 0\n"
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -262,3 +322,4 @@ if __name__ == "__main__":
     write("fuzz_samplingtick", samplingtick_seeds())
     write("fuzz_devicestats", devicestats_seeds())
     write("fuzz_checks", checks_seeds())
+    write("fuzz_evemu", evemu_seeds())

@@ -16,11 +16,13 @@ struct DeviceDescription {
         int fuzz = 0;       // noise the kernel filters out
         int flat = 0;       // dead zone around the centre
         int resolution = 0; // units per millimetre (per radian for rotations), 0 if unknown
+        bool operator==(const Axis &) const = default;
     };
     // struct input_id: the bus (BUS_*) and the device's vendor, product and
     // version numbers.
     struct Id {
         std::uint16_t bustype = 0, vendor = 0, product = 0, version = 0;
+        bool operator==(const Id &) const = default;
     };
     // A bus by the kernel's name for it ("usb", "bluetooth", ...), or
     // "bus 0x1f" for one without a name.
@@ -37,6 +39,8 @@ struct DeviceDescription {
     const Axis *axis(unsigned code) const;
     bool hasKey(unsigned code) const;
     bool hasProperty(unsigned property) const;
+
+    bool operator==(const DeviceDescription &) const = default;
 
     // The capability test used when udev cannot classify the node: absolute
     // X and Y plus joystick or gamepad buttons, and nothing that marks an

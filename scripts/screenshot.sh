@@ -11,7 +11,8 @@
 # SCREENSHOT_TITLE pictures another of the program's windows, found by its
 # title (such as 'Device Details'); SCREENSHOT_KEYS
 # are keys (xdotool's names) pressed in the pictured window two seconds
-# after it appears, the delay counting from then.
+# after it appears, the delay counting from then. SCREENSHOT_SIZE is the
+# screen's size (WIDTHxHEIGHT, default 1024x768).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,8 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then out=$1; shift; fi
 [ "${1:-}" = "--" ] && shift
 [ $# -gt 0 ] || set -- scripts/demo.sh
 delay=${SCREENSHOT_DELAY:-8}
+size=${SCREENSHOT_SIZE:-1024x768}
+[[ $size =~ ^[0-9]+x[0-9]+$ ]] || { echo "SCREENSHOT_SIZE must be WIDTHxHEIGHT, such as 1366x768" >&2; exit 1; }
 
 for tool in Xvfb xdotool import setsid; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
@@ -36,7 +39,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-xsession_start "$tmp" || { echo "Xvfb did not start" >&2; exit 1; }
+XSESSION_SCREEN=${size}x24 xsession_start "$tmp" || { echo "Xvfb did not start" >&2; exit 1; }
 
 echo "Running on $DISPLAY: $*"
 setsid "$@" </dev/null >"$tmp/command.log" 2>&1 &

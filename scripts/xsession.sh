@@ -2,7 +2,9 @@
 # shared by the end-to-end test, the packaging test and the screenshot
 # script. POSIX sh; source it, then:
 #
-#   xsession_start DIR       start Xvfb, export DISPLAY and Qt's settings
+#   xsession_start DIR       start Xvfb, export DISPLAY and Qt's settings;
+#                            the screen is XSESSION_SCREEN (WIDTHxHEIGHTxDEPTH,
+#                            default 1024x768x24)
 #   xsession_window_manager DIR
 #                            start openbox on that display and wait up to
 #                            10 s until it manages windows
@@ -23,7 +25,7 @@ XSESSION_WM_PID=
 
 xsession_start() {
     # -displayfd picks a free display number, so parallel runs do not collide.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${XSESSION_SCREEN:-1024x768x24}" -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
     XSESSION_XVFB_PID=$!
     _i=0
     while [ ! -s "$1/display" ]; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real binary's command line. --help, --version and mistakes with no
-# display at all (a window would fail loudly); --list against emulated
+# display at all (a window would fail loudly); the window and --details
+# without a display (one line, status 1); --list against emulated
 # devices: a keyboard, a flight stick, a pad whose node may not be read, a
 # PS3 pad and a racing wheel; and the one line on standard error that the
 # program with its window prints for that pad.
@@ -60,6 +61,25 @@ grep -q "Unknown option 'bogus'" "$work/bogus.err" || fail "no word on the unkno
 runs 2 argument "${no_display[@]}" "$quivermark" extra
 grep -q "Unexpected argument 'extra'" "$work/argument.err" || fail "no word on the argument"
 
+# The window without a display, Qt left to choose its platform: one line
+# and status 1, not Qt's abort. (timeout only guards against a window that
+# opened after all.)
+no_display_at_all=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_SESSION_TYPE -u QT_QPA_PLATFORM)
+tail_words=": the window needs one; --list and --report work without one."
+for options in "" "--details"; do
+    # shellcheck disable=SC2086 # no options, or one
+    runs 1 window "${no_display_at_all[@]}" timeout 30 "$quivermark" $options
+    [ "$(cat "$work/window.err")" = "quivermark: no display found (DISPLAY is not set)$tail_words" ] ||
+        fail "without a display${options:+, $options,} it said: $(cat "$work/window.err")"
+    [ ! -s "$work/window.out" ] || fail "without a display it printed: $(cat "$work/window.out")"
+done
+# A display named but gone, as after the session that set it ended.
+gone=4711
+while [ -e "/tmp/.X11-unix/X$gone" ]; do gone=$((gone + 1)); done
+runs 1 gone "${no_display_at_all[@]}" DISPLAY=":$gone" timeout 30 "$quivermark"
+[ "$(cat "$work/gone.err")" = "quivermark: no display found (the X display \":$gone\" cannot be opened)$tail_words" ] ||
+    fail "with DISPLAY=:$gone it said: $(cat "$work/gone.err")"
+
 # The emulated devices; event5 is made unreadable once umockdev has made it.
 devices=(keyboard:1 flightstick:3 gamepad:5 buttonpad:7 wheel:9)
 emulate=()
@@ -112,4 +132,4 @@ sleep 2
 kill -0 "$umockdev_pid" 2>/dev/null || fail "quivermark ended: $(cat "$work/app.err")"
 [ "$(told)" -eq 1 ] || fail "the line came $(told) times"
 [ "$(grep -c "cannot read" "$work/app.err")" -eq 1 ] || fail "other nodes were told of: $(cat "$work/app.err")"
-echo "PASS: --help, --version, mistakes, --list and the standard-error line"
+echo "PASS: --help, --version, mistakes, no display, --list and the standard-error line"

@@ -1,18 +1,25 @@
 // The main window and the About box open centred as a whole, frame and
-// title bar included, and their frames never move once mapped: watched
-// from the X server's side, on a display with a window manager
-// (with_window_manager.sh runs this under Xvfb and openbox).
+// title bar included; the details window opens within the screen, beside
+// the main window where there is room and covering as little of it as can
+// be where there is not; and no frame moves once mapped. Watched from the
+// X server's side, on a display with a window manager
+// (with_window_manager.sh runs this under Xvfb and openbox, at 1024x768
+// and on a screen with room beside the main window).
 #include "aboutbox.h"
 #include "application.h"
+#include "detailswindow.h"
+#include "fixturedevice.h"
 #include "mainwindow.h"
 #include "scriptedjoysticks.h"
 
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -122,6 +129,31 @@ private:
     std::vector<Reply<xcb_generic_event_t>> m_events;
 };
 
+// The least a window of size can overlap occupied anywhere within
+// available, found by trying every place: the overlap is the product of
+// the overlaps along each axis, which vary independently.
+int leastOverlap(const QRect &available, const QRect &occupied, QSize size)
+{
+    const auto least = [](int from, int to, int length, int occupiedFrom, int occupiedTo) {
+        int best = length;
+        for (int at = from; at + length - 1 <= to; ++at)
+            best = std::min(best, std::max(0, std::min(at + length - 1, occupiedTo) - std::max(at, occupiedFrom) + 1));
+        return best;
+    };
+    return least(available.left(), available.right(), size.width(), occupied.left(), occupied.right())
+           * least(available.top(), available.bottom(), size.height(), occupied.top(), occupied.bottom());
+}
+
+int area(const QRect &r)
+{
+    return r.isEmpty() ? 0 : r.width() * r.height();
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
 } // namespace
 
 class TestCentring : public QObject
@@ -132,6 +164,8 @@ private slots:
     void initTestCase();
     void opensCentredInPlace_data();
     void opensCentredInPlace();
+    void detailsOpenBeside_data();
+    void detailsOpenBeside();
 };
 
 void TestCentring::initTestCase()
@@ -188,6 +222,62 @@ void TestCentring::opensCentredInPlace()
                             .arg(available.width()).arg(available.height())));
     QCOMPARE(watch.movesWhileMapped(frame), QList<QPoint>());
     QCOMPARE(handle->geometry(), inner);
+}
+
+void TestCentring::detailsOpenBeside_data()
+{
+    QTest::addColumn<bool>("mainAtLeft");
+    QTest::newRow("main window centred") << false;
+    QTest::newRow("main window at the screen's left edge") << true;
+}
+
+void TestCentring::detailsOpenBeside()
+{
+    QFETCH(bool, mainAtLeft);
+    // 79 buttons: more than a 768-pixel screen holds.
+    ScriptedJoysticks joysticks;
+    joysticks.plug(0, ScriptedJoysticks::device(FixtureDevice::named("wheel79"), 3));
+    MainWindow mainWindow(joysticks);
+    ScreenWatch watch;
+    QVERIFY(watch.ok());
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    const auto mainClient = static_cast<xcb_window_t>(mainWindow.winId());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.topLevel(mainClient) != mainClient, 10000);
+    const xcb_window_t mainFrame = watch.topLevel(mainClient);
+    const QRect available = mainWindow.screen()->availableGeometry();
+    if (mainAtLeft) {
+        mainWindow.move(available.left(), watch.geometry(mainFrame).top());
+        QTRY_COMPARE_WITH_TIMEOUT(watch.geometry(mainFrame).left(), available.left(), 10000);
+    }
+
+    mainWindow.showDetails();
+    DetailsWindow *details = mainWindow.detailsWindow();
+    QVERIFY(QTest::qWaitForWindowActive(details));
+    const auto client = static_cast<xcb_window_t>(details->winId());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.topLevel(client) != client, 10000);
+    const xcb_window_t frame = watch.topLevel(client);
+    // Only gives a late move the time to arrive: no wait makes this pass.
+    QTest::qWait(300);
+
+    const QRect outer = watch.geometry(frame);
+    const QRect main = watch.geometry(mainFrame);
+    const QString where = describe(outer) + QStringLiteral(" beside ") + describe(main)
+                          + QStringLiteral(" on ") + describe(available);
+    qInfo("%s", qPrintable(where));
+    QVERIFY2(available.contains(outer), qPrintable(where));
+    // All of its content shows, or it is as tall as the screen lets it be.
+    QVERIFY2(details->contentScroll->verticalScrollBar()->maximum() == 0 || outer.height() == available.height(),
+             qPrintable(where));
+    QVERIFY2(area(outer & main) == leastOverlap(available, main, outer.size()), qPrintable(where));
+    // To the right where it fits, level with the main window's top as far
+    // as the screen lets it be.
+    if (available.right() - main.right() >= outer.width()) {
+        const int level = std::clamp(main.top(), available.top(), available.bottom() - outer.height() + 1);
+        QVERIFY2(outer.left() == main.right() + 1 && outer.top() == level, qPrintable(where));
+    }
+    QCOMPARE(watch.movesWhileMapped(frame), QList<QPoint>());
+    QCOMPARE(details->windowHandle()->geometry(), watch.geometry(client));
 }
 
 int main(int argc, char *argv[])

@@ -1,14 +1,38 @@
 // The command line without devices: what each set of arguments asks for,
-// what it prints and its exit status. --list itself runs against emulated
-// devices in cli_quivermark.sh, --report in e2e_report.sh.
+// what it prints and its exit status, and when the window is refused for
+// want of a display (with the system's answers made up). --list itself
+// runs against emulated devices in cli_quivermark.sh, --report in
+// e2e_report.sh.
 #include "application.h"
 #include "commandline.h"
+#include "displaycheck.h"
 
 #include <QTest>
 
 #include <sstream>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
+
+namespace {
+
+const QString ExitStatuses = QStringLiteral(
+    "Exit status:\n"
+    "  0  The window was closed, or the list or the report was printed.\n"
+    "  1  --list found no readable joystick; --report's ID holds none, or its\n"
+    "     joystick left while it was read (what it measured until then is\n"
+    "     printed); no display was found for the window.\n"
+    "  2  Bad arguments.");
+
+// An X display that answers, whatever the machine running the test has.
+DisplayCheck::System withDisplay()
+{
+    DisplayCheck::System system;
+    system.variable = [](const char *name) { return qstrcmp(name, "DISPLAY") == 0 ? QStringLiteral(":0") : QString(); };
+    system.answers = [](DisplayCheck::Server, const QString &) { return true; };
+    return system;
+}
+
+} // namespace
 
 class TestCommandLine : public QObject
 {
@@ -20,6 +44,8 @@ private slots:
     void actions();
     void details_data();
     void details();
+    void display_data();
+    void display();
 };
 
 void TestCommandLine::actions_data()
@@ -38,6 +64,9 @@ void TestCommandLine::actions_data()
     QTest::newRow("--list") << QStringList{"--list"} << A::List << -1 << "" << "";
     QTest::newRow("--list with a Qt option") << QStringList{"-platform", "xcb", "--list"} << A::List << -1 << "" << "";
     QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << 0 << "--list" << "";
+    QTest::newRow("--help's usage line names the program, not its path")
+        << QStringList{"--help"} << A::ShowHelp << 0 << "Usage: quivermark [options]" << "";
+    QTest::newRow("--help lists the exit statuses") << QStringList{"--help"} << A::ShowHelp << 0 << ExitStatuses << "";
     QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << 0 << usage << "";
     QTest::newRow("--help-all names Qt's options") << QStringList{"--help-all"} << A::ShowHelp << 0 << "-platform"
                                                    << "";
@@ -58,19 +87,37 @@ void TestCommandLine::actions_data()
 
     QTest::newRow("--details: the window") << QStringList{"--details"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--report") << QStringList{"--report", "0"} << A::Report << -1 << "" << "";
-    QTest::newRow("--report with all its options") << QStringList{"--report=16", "--seconds", "0.5", "--json"}
+    QTest::newRow("--report with all its options") << QStringList{"--report=15", "--seconds", "0.5", "--json"}
                                                    << A::Report << -1 << "" << "";
+    QTest::newRow("--seconds at its least") << QStringList{"--report", "0", "--seconds", "0.1"} << A::Report << -1
+                                            << "" << "";
     QTest::newRow("--report without an ID") << QStringList{"--report"} << A::Refuse << 2 << ""
                                             << "Missing value after '--report'.";
     QTest::newRow("--report with a word") << QStringList{"--report", "x"} << A::Refuse << 2 << ""
-                                          << "quivermark: --report wants a joystick ID from 0 to 16, not 'x'.\n"
+                                          << "quivermark: --report wants a joystick ID from 0 to 15, not 'x'.\n"
                                              "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--report beyond the IDs") << QStringList{"--report", "17"} << A::Refuse << 2 << ""
-                                             << "from 0 to 16, not '17'";
+                                             << "from 0 to 15, not '17'";
+    QTest::newRow("--report 16, one past the last ID") << QStringList{"--report", "16"} << A::Refuse << 2 << ""
+                                                       << "from 0 to 15, not '16'";
+    QTest::newRow("--report twice") << QStringList{"--report", "0", "--report", "1"} << A::Refuse << 2 << ""
+                                    << "quivermark: --report is given more than once: choose one joystick ID.\n"
+                                       "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--report twice, the same ID") << QStringList{"--report=0", "--report", "0"} << A::Refuse << 2
+                                                 << "" << "--report is given more than once";
+    QTest::newRow("--seconds twice") << QStringList{"--report", "0", "--seconds", "1", "--seconds=2"} << A::Refuse
+                                     << 2 << "" << "--seconds is given more than once: choose one time.";
     QTest::newRow("--report with a negative ID") << QStringList{"--report", "-1"} << A::Refuse << 2 << ""
                                                  << "not '-1'";
     QTest::newRow("--seconds of 0") << QStringList{"--report", "0", "--seconds", "0"} << A::Refuse << 2 << ""
-                                    << "--seconds wants a number of seconds above 0";
+                                    << "quivermark: --seconds wants a number of seconds from 0.1 to 86400, not '0'.\n"
+                                       "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--seconds below 0.1") << QStringList{"--report", "0", "--seconds", "0.01"} << A::Refuse << 2 << ""
+                                         << "from 0.1 to 86400, not '0.01'";
+    QTest::newRow("--seconds just below 0.1") << QStringList{"--report", "0", "--seconds", "0.0999"} << A::Refuse
+                                              << 2 << "" << "not '0.0999'";
+    QTest::newRow("--seconds beyond a day") << QStringList{"--report", "0", "--seconds", "86401"} << A::Refuse << 2
+                                            << "" << "not '86401'";
     QTest::newRow("--seconds not a number") << QStringList{"--report", "0", "--seconds", "nan"} << A::Refuse << 2
                                             << "" << "not 'nan'";
     QTest::newRow("--seconds without --report") << QStringList{"--seconds", "3"} << A::Refuse << 2 << ""
@@ -96,9 +143,125 @@ void TestCommandLine::details()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, details);
-    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, withDisplay());
     QCOMPARE(command.action(), CommandLine::Action::OpenWindow);
     QCOMPARE(command.openDetails(), details);
+}
+
+void TestCommandLine::display_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment"); // NAME=value
+    QTest::addColumn<QStringList>("answering");   // the displays that answer: X names, Wayland socket paths
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QString>("err"); // what stderr must hold ("" for nothing at all)
+
+    using A = CommandLine::Action;
+    const QString fix = QStringLiteral(": the window needs one; --list and --report work without one.\n");
+    const QString unset = QStringLiteral("quivermark: no display found (DISPLAY is not set)") + fix;
+    const QStringList wayland{"XDG_RUNTIME_DIR=/run/user/1000"};
+    QTest::newRow("no display") << QStringList{} << QStringList{} << QStringList{} << A::NoDisplay << unset;
+    QTest::newRow("--details without a display") << QStringList{"--details"} << QStringList{} << QStringList{}
+                                                 << A::NoDisplay << unset;
+    QTest::newRow("DISPLAY set but empty") << QStringList{} << QStringList{"DISPLAY="} << QStringList{""}
+                                           << A::NoDisplay << unset;
+    QTest::newRow("an X display") << QStringList{} << QStringList{"DISPLAY=:5"} << QStringList{":5"} << A::OpenWindow
+                                  << "";
+    QTest::newRow("an X display that does not answer")
+        << QStringList{"--details"} << QStringList{"DISPLAY=:99"} << QStringList{":5"} << A::NoDisplay
+        << "quivermark: no display found (the X display \":99\" cannot be opened)" + fix;
+    QTest::newRow("-display names the X display") << QStringList{"-display", ":7"} << QStringList{"DISPLAY=:99"}
+                                                  << QStringList{":7"} << A::OpenWindow << "";
+    QTest::newRow("--display names the X display")
+        << QStringList{"--display", ":7"} << QStringList{} << QStringList{":7"} << A::OpenWindow << "";
+    QTest::newRow("-display naming one that does not answer")
+        << QStringList{"-display", ":8"} << QStringList{"DISPLAY=:7"} << QStringList{":7"} << A::NoDisplay
+        << "the X display \":8\" cannot be opened";
+    QTest::newRow("QT_QPA_PLATFORM=offscreen needs none") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"}
+                                                          << QStringList{} << A::OpenWindow << "";
+    QTest::newRow("-platform offscreen needs none") << QStringList{"-platform", "offscreen", "--details"}
+                                                    << QStringList{} << QStringList{} << A::OpenWindow << "";
+    QTest::newRow("-platform xcb wins over QT_QPA_PLATFORM")
+        << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{}
+        << A::NoDisplay << unset;
+    QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{}
+                                         << A::NoDisplay << unset;
+    QTest::newRow("a Wayland display") << QStringList{} << wayland + QStringList{"WAYLAND_DISPLAY=wayland-1"}
+                                       << QStringList{"/run/user/1000/wayland-1"} << A::OpenWindow << "";
+    QTest::newRow("a Wayland session's first display")
+        << QStringList{} << wayland + QStringList{"XDG_SESSION_TYPE=wayland"} << QStringList{"/run/user/1000/wayland-0"}
+        << A::OpenWindow << "";
+    QTest::newRow("a Wayland display that does not answer, no X")
+        << QStringList{} << wayland + QStringList{"WAYLAND_DISPLAY=wayland-1"} << QStringList{} << A::NoDisplay
+        << "quivermark: no display found (the Wayland display \"wayland-1\" cannot be opened, and DISPLAY is not "
+           "set)" + fix;
+    QTest::newRow("a dead Wayland display, X answering")
+        << QStringList{} << wayland + QStringList{"WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"} << QStringList{":0"}
+        << A::OpenWindow << "";
+    QTest::newRow("QT_QPA_PLATFORM=wayland without one")
+        << QStringList{} << wayland + QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:0"} << QStringList{":0"}
+        << A::NoDisplay << "(WAYLAND_DISPLAY is not set)";
+    QTest::newRow("a Wayland socket by its path") << QStringList{} << QStringList{"WAYLAND_DISPLAY=/tmp/w"}
+                                                  << QStringList{"/tmp/w"} << A::OpenWindow << "";
+    QTest::newRow("a Wayland socket handed over") << QStringList{} << QStringList{"WAYLAND_SOCKET=5"}
+                                                  << QStringList{} << A::NoDisplay << unset;
+    QTest::newRow("a Wayland socket handed over in a Wayland session")
+        << QStringList{} << QStringList{"WAYLAND_SOCKET=5", "XDG_SESSION_TYPE=wayland"} << QStringList{}
+        << A::OpenWindow << "";
+    QTest::newRow("a list of platforms, one needing none")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb;offscreen"} << QStringList{} << A::OpenWindow << "";
+    QTest::newRow("a platform with its arguments") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb:nograb"}
+                                                   << QStringList{} << A::NoDisplay << unset;
+    QTest::newRow("--list needs no display") << QStringList{"--list"} << QStringList{} << QStringList{} << A::List
+                                             << "";
+    QTest::newRow("--report needs no display") << QStringList{"--report", "0"} << QStringList{} << QStringList{}
+                                               << A::Report << "";
+    QTest::newRow("--help needs no display") << QStringList{"--help"} << QStringList{} << QStringList{}
+                                             << A::ShowHelp << "";
+    QTest::newRow("a mistake is told first") << QStringList{"--bogus"} << QStringList{} << QStringList{}
+                                             << A::Refuse << "Unknown option 'bogus'";
+}
+
+void TestCommandLine::display()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, answering);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, err);
+
+    QStringList asked;
+    DisplayCheck::System system;
+    system.variable = [&](const char *name) {
+        for (const QString &pair : environment)
+            if (pair.section('=', 0, 0) == QLatin1String(name))
+                return pair.section('=', 1);
+        return QString();
+    };
+    system.answers = [&](DisplayCheck::Server, const QString &display) {
+        asked << display;
+        return answering.contains(display);
+    };
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, system);
+    QCOMPARE(command.action(), action);
+    // Only the window looks for a display.
+    if (action != CommandLine::Action::OpenWindow && action != CommandLine::Action::NoDisplay)
+        QCOMPARE(asked, QStringList());
+    if (action == CommandLine::Action::OpenWindow)
+        return;
+    std::ostringstream printed, complaints;
+    const int status = command.run(printed, complaints);
+    if (action == CommandLine::Action::NoDisplay) {
+        QCOMPARE(status, 1);
+        QCOMPARE(QString::fromStdString(printed.str()), QString());
+    }
+    const QString e = QString::fromStdString(complaints.str());
+    if (err.endsWith('\n'))
+        QCOMPARE(e, err);
+    else
+        QVERIFY2(e.contains(err), qPrintable(e));
+    if (action == CommandLine::Action::NoDisplay)
+        QCOMPARE(e.count('\n'), 1);
 }
 
 void TestCommandLine::actions()
@@ -109,7 +272,7 @@ void TestCommandLine::actions()
     QFETCH(QString, out);
     QFETCH(QString, err);
 
-    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, withDisplay());
     QCOMPARE(command.action(), action);
     if (status < 0)
         return; // the window, the list and the report are not run here

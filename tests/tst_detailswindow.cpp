@@ -1,8 +1,10 @@
 // The device details window over a scripted device driver: the menu command,
 // one instance, following the main window's ID, every axis and button,
 // events reaching the figures, Reset, Copy, plain device strings, the
-// unreadable nodes, and reading only while shown.
+// unreadable nodes, reading only while shown, opening within the screen,
+// and button names that tell the buttons apart.
 #include "detailswindow.h"
+#include "devicereport.h"
 #include "mainwindow.h"
 #include "reportformat.h"
 #include "fixturedevice.h"
@@ -28,6 +30,22 @@ ScriptedJoysticks::Device hotas()
 }
 
 const QString HotasName = QStringLiteral("Quivermark Test HOTAS Throttle");
+
+// The emulated racing wheel with a button box: 79 buttons, among them
+// BTN_TRIGGER_HAPPY1 to 40.
+ScriptedJoysticks::Device wheel79()
+{
+    return ScriptedJoysticks::device(FixtureDevice::named("wheel79"), 3);
+}
+
+// The buttons' names as the details show them, in code order.
+QStringList buttonNames(const std::string &fixture)
+{
+    QStringList names;
+    for (unsigned code : FixtureDevice::named(fixture).description().keys)
+        names << QString::fromStdString(DeviceReport::codeName(EV_KEY, code));
+    return names;
+}
 
 } // namespace
 
@@ -161,7 +179,7 @@ private slots:
         // All of them show, each lamp inside the grid and none on another.
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(w->buttonsScroll->verticalScrollBar()->maximum() == 0);
+        QVERIFY(w->contentScroll->verticalScrollBar()->maximum() == 0);
         QRegion lamps;
         for (int i = 0; i < 25; ++i) {
             const QRect lamp = w->buttonGrid->lampRect(i);
@@ -303,6 +321,118 @@ private slots:
         QFETCH(qint64, maximum);
         QFETCH(double, filled);
         QCOMPARE(ValueBarDelegate::fraction(value, minimum, maximum), filled);
+    }
+
+    void opensWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("HOTAS, 25 buttons") << "hotas";
+        QTest::newRow("wheel, 79 buttons") << "wheel79";
+    }
+    void opensWithinTheScreen()
+    {
+        QFETCH(QString, fixture);
+        joysticks->plug(0, ScriptedJoysticks::device(FixtureDevice::named(fixture.toStdString()), 3));
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+        DetailsWindow *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRect available = w->screen()->availableGeometry();
+        QVERIFY2(available.contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                                .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(available.width()).arg(available.height())));
+        // The commands stay in view, whatever the content.
+        for (QPushButton *button : {w->resetButton, w->copyButton, w->closeButton}) {
+            QVERIFY(button->isVisible());
+            QVERIFY(w->rect().contains(QRect(button->mapTo(w, QPoint(0, 0)), button->size())));
+            QVERIFY(button->visibleRegion().boundingRect() == button->rect());
+        }
+        // What does not fit scrolls: the last button's lamp comes into view.
+        QScrollBar *bar = w->contentScroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect lamp = w->buttonGrid->lampRect(int(w->buttonGrid->cells().size()) - 1);
+        const QWidget *viewport = w->contentScroll->viewport();
+        QTRY_VERIFY(viewport->rect().contains(QRect(w->buttonGrid->mapTo(viewport, lamp.topLeft()), lamp.size())));
+    }
+
+    void buttonNamesTellButtonsApart_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("wheel, 79 buttons") << buttonNames("wheel79") << 9;
+        QTest::newRow("wheel, 79 buttons, a large font") << buttonNames("wheel79") << 24;
+        QTest::newRow("keys with long names")
+            << QStringList{"KEY_KBDINPUTASSIST_PREV", "KEY_KBDINPUTASSIST_NEXT", "KEY_KBDINPUTASSIST_PREVGROUP",
+                           "KEY_KBDINPUTASSIST_NEXTGROUP", "KEY_KBDINPUTASSIST_ACCEPT", "KEY_KBDINPUTASSIST_CANCEL",
+                           "KEY_BRIGHTNESS_TOGGLE", "BTN_TRIGGER_HAPPY1", "BTN_TRIGGER_HAPPY10"}
+            << 9;
+        QTest::newRow("flight stick") << buttonNames("flightstick") << 9;
+    }
+    void buttonNamesTellButtonsApart()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, pointSize);
+        ButtonGrid grid;
+        grid.setFont(QFont(QStringLiteral("Liberation Sans"), pointSize));
+        std::vector<ButtonGrid::Cell> cells;
+        for (const QString &name : names)
+            cells.push_back({name, false, 0, 0});
+        grid.setCells(cells);
+        grid.resize(grid.sizeHint());
+
+        QSet<QString> seen;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString shown = grid.shownName(i);
+            const QString why = names[i] + QStringLiteral(" shows as ") + shown;
+            QVERIFY2(!seen.contains(shown), qPrintable(why + QStringLiteral(", as another button does")));
+            seen << shown;
+            // Whole, or cut in the middle: what is left of the end is the
+            // name's own end.
+            if (shown != names[i]) {
+                const qsizetype cut = shown.indexOf(QChar(0x2026));
+                QVERIFY2(cut >= 0 && cut == shown.lastIndexOf(QChar(0x2026)), qPrintable(why));
+                QVERIFY2(cut < shown.size() - 1 && names[i].endsWith(shown.mid(cut + 1))
+                             && names[i].startsWith(shown.left(cut)),
+                         qPrintable(why));
+            }
+            QVERIFY2(grid.fontMetrics().horizontalAdvance(shown) <= grid.nameRect(i).width(), qPrintable(why));
+        }
+    }
+
+    // The grid as painted: every name whole, its picture different from
+    // every other's and ending inside its place. Keeps the picture in
+    // buttongrid-wheel79.png in the working folder.
+    void buttonGridPicture()
+    {
+        joysticks->plug(0, wheel79());
+        DetailsWindow *w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        ButtonGrid *grid = w->buttonGrid;
+        QCOMPARE(grid->cells().size(), std::size_t(79));
+        const QImage shot = grid->grab().toImage();
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("buttongrid-wheel79.png"));
+        QVERIFY(shot.save(path));
+        qInfo("The button grid: %s", qPrintable(path));
+
+        const QRgb background = grid->palette().color(QPalette::Window).rgb();
+        QList<QImage> names;
+        for (int i = 0; i < 79; ++i) {
+            const QRect place = grid->nameRect(i);
+            const QString name = grid->cells()[std::size_t(i)].name;
+            // The names of a joystick's buttons fit whole.
+            QCOMPARE(grid->shownName(i), name);
+            QVERIFY2(grid->rect().contains(place), qPrintable(name));
+            const QImage picture = shot.copy(place);
+            for (int j = 0; j < names.size(); ++j)
+                QVERIFY2(picture != names[j],
+                         qPrintable(name + QStringLiteral(" looks like ") + grid->cells()[std::size_t(j)].name));
+            names << picture;
+            // A name cut at the edge of its place leaves ink in the last column.
+            for (int y = 0; y < picture.height(); ++y)
+                QVERIFY2(picture.pixel(picture.width() - 1, y) == background, qPrintable(name));
+        }
     }
 
     void deviceLeavesAndReturns()

@@ -147,6 +147,37 @@ private slots:
         QVERIFY(reports["interval_p99_us"].isNull());
     }
 
+    // --report of a device that left: two more fields, the rest as ever.
+    void jsonOfADeviceThatLeft()
+    {
+        DeviceReport r = stickReport();
+        r.leftAfterSeconds = 2.41049;
+        const QJsonObject o = QJsonDocument::fromJson(ReportFormat::json(r)).object();
+        const QJsonObject stayed = QJsonDocument::fromJson(ReportFormat::json(stickReport())).object();
+        QCOMPARE(o["left"], QJsonValue(true));
+        QCOMPARE(o["left_after_seconds"].toDouble(), 2.41);
+        QJsonObject rest = o;
+        rest.remove("left");
+        rest.remove("left_after_seconds");
+        QCOMPARE(rest, stayed);
+    }
+
+    void textOfADeviceThatLeft()
+    {
+        DeviceReport r = stickReport();
+        r.leftAfterSeconds = 2.41049;
+        const QStringList lines = ReportFormat::text(r).split('\n');
+        const QStringList stayed = ReportFormat::text(stickReport()).split('\n');
+        QCOMPARE(lines.mid(0, 4), QStringList({
+                                      "Quivermark details of joystick ID 2, over 5.0 s",
+                                      "",
+                                      "The joystick left after 2.41 s, while it was read: these are its figures "
+                                      "until then.",
+                                      "",
+                                  }));
+        QCOMPARE(lines.mid(4), stayed.mid(2));
+    }
+
     void text()
     {
         const QString t = ReportFormat::text(stickReport());
