@@ -155,6 +155,100 @@ def devicestats_seeds():
                                                      (ACTION, 0, 0, 0)])
 
 
+def checks_stream(axes, buttons, steps):
+    """axes: (code, minimum, maximum, fuzz, flat, value); buttons: (code, down);
+    steps: (what, code, value, microseconds forward or back)."""
+    out = struct.pack("<B", len(axes)) + b"".join(struct.pack("<H5i", *a) for a in axes)
+    out += struct.pack("<B", len(buttons)) + b"".join(struct.pack("<HB", c, d) for c, d in buttons)
+    longest = 0x7FFF * 4
+    for what, code, value, us in steps:
+        # A longer wait goes first in steps of an event no device has.
+        while abs(us) > longest:
+            out += struct.pack("<BHiH", EV_ABS_KIND, 0xFFFF, 0, 0x7FFF | (0x8000 if us < 0 else 0))
+            us += longest if us < 0 else -longest
+        dt = abs(us) // 4 | (0x8000 if us < 0 else 0)
+        out += struct.pack("<BHiH", what, code, value, dt)
+    return out
+
+
+def checks_seeds():
+    import math
+    ABS_RX, ABS_RY = 0x03, 0x04
+    LOOK, RESET = (ACTION, 0, 0, 0), (ACTION, 0, 1, 0)
+
+    def report(events, us):
+        """events: (kind, code, value); the report us after the one before."""
+        steps = [(kind, code, value, 0) for kind, code, value in events]
+        return steps + [(EV_SYN, SYN_REPORT, 0, us)]
+
+    # A pad circling its left stick twice at 1000 reports a second, let go
+    # off centre, the hat pressed up, a button chattering, then circling
+    # again long enough for the polling figures, with looks and a reset.
+    pad = [(ABS_X, -32768, 32767, 16, 128, 0), (ABS_Y, -32768, 32767, 16, 128, 0),
+           (ABS_Z, 0, 255, 0, 0, 0), (ABS_RX, -32768, 32767, 16, 128, 0),
+           (ABS_RY, -32768, 32767, 16, 128, 0), (ABS_RZ, 0, 255, 0, 0, 0),
+           (ABS_HAT0X, -1, 1, 0, 0, 0), (ABS_HAT0Y, -1, 1, 0, 0, 0)]
+    keys = [(BTN_SOUTH, 0), (BTN_SOUTH + 1, 0)]
+
+    def circle(count, radius=0.95):
+        steps = []
+        for k in range(count):
+            a = 2 * math.pi * 2 * k / count
+            steps += report([(EV_ABS_KIND, ABS_X, round(radius * 32767 * math.cos(a))),
+                             (EV_ABS_KIND, ABS_Y, round(-radius * 32767 * math.sin(a)))], 1000)
+        return steps
+
+    steps = circle(360, 1.0) + [LOOK]
+    steps += report([(EV_ABS_KIND, ABS_X, 2600), (EV_ABS_KIND, ABS_Y, 0)], 1000)
+    steps += report([(EV_ABS_KIND, ABS_HAT0Y, -1), (EV_KEY_KIND, BTN_SOUTH, 1)], 800000)
+    steps += report([(EV_KEY_KIND, BTN_SOUTH, 0)], 3000) + report([(EV_KEY_KIND, BTN_SOUTH, 1)], 3000)
+    steps += report([(EV_ABS_KIND, ABS_HAT0Y, 0), (EV_KEY_KIND, BTN_SOUTH, 0)], 200000)
+    steps += [(ACTION, 0, 400000, 0)] + circle(2100) + [LOOK, RESET, LOOK]
+    yield "pad-circling", checks_stream(pad, keys, steps)
+
+    # A wheel whose pedals rest at their maximum, pushed part way and to the
+    # end, a drop in between and libevdev's resync.
+    wheel = [(ABS_X, 0, 65535, 0, 0, 32768), (ABS_Y, 0, 255, 0, 0, 255), (ABS_Z, 0, 255, 0, 0, 255),
+             (ABS_RZ, 0, 255, 0, 0, 255)]
+    steps = []
+    for k in range(256):
+        steps += report([(EV_ABS_KIND, ABS_Z, 255 - k), (EV_ABS_KIND, ABS_X, 32768 + 100 * k)], 4000)
+    steps += [(EV_SYN, SYN_DROPPED, 0, 1000), (EV_ABS_KIND | MADE_UP, ABS_Y, 8, 0),
+              (EV_SYN | MADE_UP, SYN_REPORT, 0, 0), LOOK]
+    steps += report([(EV_ABS_KIND, ABS_Y, 255)], 600000) + [(ACTION, 0, 2000000, 0)]
+    yield "wheel-pedals", checks_stream(wheel, [(BTN_TRIGGER, 0)], steps)
+
+    # Button pressures on the hat axes, and the right stick on Z/RZ.
+    pressures = [(ABS_X, 0, 255, 0, 0, 128), (ABS_Y, 0, 255, 0, 0, 128), (ABS_Z, 0, 255, 0, 0, 128),
+                 (ABS_RZ, 0, 255, 0, 0, 128), (ABS_HAT0X, 0, 255, 0, 0, 0), (ABS_HAT0Y, 0, 255, 0, 0, 0)]
+    steps = []
+    for k in range(300):
+        a = 2 * math.pi * k / 150
+        steps += report([(EV_ABS_KIND, ABS_Z, 128 + round(127 * math.cos(a))),
+                         (EV_ABS_KIND, ABS_RZ, 128 - round(127 * math.sin(a))),
+                         (EV_ABS_KIND, ABS_HAT0X, k % 256)], 8000)
+    yield "pressure-pad", checks_stream(pressures, [], steps + [LOOK])
+
+    # Triggers on RX/RY held at the start, let go, then the device resting
+    # two seconds: the right stick moves to Z/RZ.
+    triggers = [(ABS_X, 0, 255, 0, 0, 128), (ABS_Y, 0, 255, 0, 0, 128), (ABS_Z, 0, 255, 0, 0, 128),
+                (ABS_RX, 0, 255, 0, 0, 120), (ABS_RY, 0, 255, 0, 0, 140), (ABS_RZ, 0, 255, 0, 0, 128)]
+    steps = report([(EV_ABS_KIND, ABS_RX, 0), (EV_ABS_KIND, ABS_RY, 0)], 0) + [LOOK]
+    steps += report([(EV_ABS_KIND, ABS_Z, 140)], 2100000) + [LOOK]
+    yield "triggers-let-go", checks_stream(triggers, [], steps)
+
+    # Ranges empty, reversed and the whole of int, a code given twice and
+    # ones out of range, values far outside, the clock set back and ahead.
+    extremes = [(ABS_X, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MIN), (ABS_Y, 5, 5, 0, 0, 5),
+                (ABS_RX, 100, -100, 0, 0, 0), (ABS_RY, 0, 1, -5, -5, 1), (ABS_X, 0, 10, 0, 0, 0),
+                (0xffff, 0, 10, 0, 0, 0), (ABS_HAT0X, -1, 1, 0, 0, INT_MAX), (ABS_HAT0Y, -1, 1, 0, 0, 0)]
+    steps = report([(EV_ABS_KIND, ABS_X, INT_MAX), (EV_ABS_KIND, ABS_RY, INT_MIN),
+                    (EV_ABS_KIND, ABS_HAT0X, INT_MIN), (EV_KEY_KIND, 0x2ff, 2)], 16)
+    steps += report([(EV_ABS_KIND, ABS_X, INT_MIN), (EV_ABS_KIND, 0xffff, 3)], -1000000) + [LOOK]
+    steps += report([(EV_ABS_KIND | 8, ABS_X, 0)], 100000) + [LOOK, RESET, (ACTION, 0, 0xffffe, 0)]
+    yield "extremes", checks_stream(extremes, [(0x2ff, 1), (0xffff, 0), (0x2ff, 0)], steps)
+
+
 def evemu_file(name, id_line, types, masks, axes, events, header="# EVEMU 1.3\n", extra=""):
     """masks: {type: {code, ...}}; axes: (code, value, min, max, fuzz, flat, resolution); events:
     (time text, type, code, value text)."""
@@ -227,4 +321,5 @@ if __name__ == "__main__":
     write("fuzz_devicemapping", devicemapping_seeds())
     write("fuzz_samplingtick", samplingtick_seeds())
     write("fuzz_devicestats", devicestats_seeds())
+    write("fuzz_checks", checks_seeds())
     write("fuzz_evemu", evemu_seeds())

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "inputevent.h"
+
+#include <optional>
+
+// Tells when a control rests: every reading stays within band of the first
+// one for a while. Keeps the time-weighted mean and variance of the
+// readings meanwhile (a value held for 1 ms weighs a thousandth of one held
+// for a second), so a rest has a point and a noise. One or two
+// coordinates; a single axis leaves y at 0.
+class RestWindow
+{
+public:
+    struct Rest {
+        Micros from = 0, to = 0;
+        double x = 0, y = 0;                 // the mean
+        double varianceX = 0, varianceY = 0; // about the mean
+    };
+
+    explicit RestWindow(double band = 0) : m_band(band) {}
+
+    // Watching starts (or starts again after the clock stepped) at t, with
+    // the control at (x, y).
+    void start(Micros t, double x, double y = 0);
+    // A reading at t. When it leaves the band, the window starts again from
+    // it, and the rest it ended is returned if it lasted at least minimum.
+    std::optional<Rest> reading(Micros t, double x, double y, Micros minimum);
+    // The rest going on as of now, if it has lasted at least minimum.
+    std::optional<Rest> current(Micros now, Micros minimum) const;
+    // Forgets the readings so far; the window goes on from t at the
+    // present reading.
+    void restart(Micros t) { start(t, m_x, m_y); }
+
+    bool started() const { return m_started; }
+    // When the present window began.
+    Micros since() const { return m_since; }
+
+private:
+    Rest summary(Micros end) const;
+
+    double m_band;
+    bool m_started = false;
+    Micros m_since = 0, m_last = 0;
+    double m_anchorX = 0, m_anchorY = 0; // the first reading
+    double m_x = 0, m_y = 0;             // the last reading, held since m_last
+    // Time-weighted sums of the readings less the anchor (so that large
+    // values lose no precision): weight, first and second moments.
+    double m_weight = 0, m_sumX = 0, m_sumY = 0, m_sumXX = 0, m_sumYY = 0;
+};
