@@ -10,10 +10,20 @@
 
 namespace {
 
+// An X server resets when its last client leaves and turns connections
+// away while it does (Xvfb does by default), so a display checked by
+// connecting and leaving at once could refuse the window a moment later.
+// The checking connection stays until the window's own is made.
+xcb_connection_t *s_held = nullptr;
+
 bool xDisplayOpens(const QString &name)
 {
     xcb_connection_t *connection = xcb_connect(name.toLocal8Bit().constData(), nullptr);
     const bool ok = xcb_connection_has_error(connection) == 0;
+    if (ok && !s_held) {
+        s_held = connection;
+        return true;
+    }
     // Frees the connection whether or not it failed.
     xcb_disconnect(connection);
     return ok;
@@ -51,6 +61,13 @@ QString qtOption(const QStringList &arguments, const QString &name)
 }
 
 } // namespace
+
+void DisplayCheck::letGo()
+{
+    if (s_held)
+        xcb_disconnect(s_held);
+    s_held = nullptr;
+}
 
 DisplayCheck::System DisplayCheck::System::real()
 {

@@ -40,4 +40,8 @@ public:
     // ("DISPLAY is not set"); empty when one can, or when that is for Qt to
     // find out. arguments as the program got them, the program first.
     static QString missing(const QStringList &arguments, const System &system);
+
+    // Closes the connection a real check keeps open to the X display it
+    // found, once the window's own connection exists.
+    static void letGo();
 };

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "commandline.h"
+#include "displaycheck.h"
 #include "evdevjoysticks.h"
 #include "mainwindow.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    DisplayCheck::letGo();
     setUpApplication(app);
 
     EvdevJoysticks joysticks;
