@@ -588,23 +588,23 @@ void EmulatedEvdevNode::fileOpened(UMockdevIoctlClient *client)
 void EmulatedEvdevNode::watchFiles()
 {
     std::unique_lock lock(m_files.mutex);
-    bool lookAgain = false;
+    // umockdev's close() lets go of the connection just before the
+    // descriptor, so a file seen closed is looked for once more on the next
+    // round, and told of only then: a descriptor number used again after
+    // that is a new open.
+    std::vector<int> closing;
     while (!m_files.stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_files.stopping; })) {
-        std::vector<int> closed;
+        const std::vector<int> closed = std::move(closing);
+        closing.clear();
         for (auto &[client, number] : m_files.numbers) {
             if (number && !umockdev_ioctl_client_get_connected(client)) {
-                closed.push_back(number);
+                closing.push_back(number);
                 number = 0;
             }
         }
-        // So that a descriptor number used again is a new open. umockdev's
-        // close() lets go of the connection just before the descriptor, so
-        // look once more on the next round.
-        if (lookAgain || !closed.empty())
-            m_files.descriptors->closed();
-        lookAgain = !closed.empty();
         if (closed.empty())
             continue;
+        m_files.descriptors->closed();
         lock.unlock();
         for (int file : closed)
             m_forceFeedback.close(file);
