@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -120,6 +122,8 @@ EmulatedEvdevNode::EmulatedEvdevNode(UMockdevTestbed *testbed, const FixtureDevi
     g_signal_connect(m_handler, "handle-ioctl", G_CALLBACK(onIoctl), this);
     g_signal_connect(m_handler, "handle-read", G_CALLBACK(onRead), this);
     g_signal_connect(m_handler, "client-connected", G_CALLBACK(onConnected), this);
+    g_signal_connect(m_handler, "handle-write", G_CALLBACK(onWrite), this);
+    g_signal_connect(m_handler, "client-connected", G_CALLBACK(onFileOpened), this);
     if (!umockdev_testbed_attach_ioctl(testbed, m_devnode.c_str(), m_handler, &error)) {
         m_error = std::string("umockdev cannot take the node's ioctls: ") + error->message;
         g_error_free(error);
@@ -221,6 +225,8 @@ void EmulatedEvdevNode::ioctl(UMockdevIoctlClient *client)
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     if (request == EVIOCSCLOCKID)
         return setClock(client);
+    if (forceFeedbackIoctl(client, request))
+        return;
     const unsigned type = _IOC_TYPE(request), nr = _IOC_NR(request), size = _IOC_SIZE(request);
     const bool reads = _IOC_DIR(request) & _IOC_READ;
 
@@ -619,4 +625,158 @@ void EmulatedEvdevNode::waitForReaders(const std::function<bool(const Reader &, 
     // Letting go of the node tells nobody: look again now and then.
     while (!m_stop && !allDone() && std::chrono::steady_clock::now() < deadline)
         m_changed.wait_for(lock, std::chrono::milliseconds(20));
+}
+
+EmulatedEvdevNode::OpenFiles::~OpenFiles()
+{
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        stop.notify_all();
+    }
+    if (watch.joinable())
+        watch.join();
+    for (auto &[client, number] : numbers)
+        g_object_unref(client);
+}
+
+void EmulatedEvdevNode::onFileOpened(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
+{
+    static_cast<EmulatedEvdevNode *>(self)->fileOpened(client);
+}
+
+// Called before umockdev passes on any request of the new file. Looks
+// through /proc, so not under m_mutex: the player may deliver meanwhile.
+void EmulatedEvdevNode::fileOpened(UMockdevIoctlClient *client)
+{
+    std::lock_guard lock(m_files.mutex);
+    if (!m_files.descriptors) {
+        char pts[PATH_MAX] = {};
+        const std::string probe = "/proc/self/fd/" + std::to_string(m_probe);
+        if (::readlink(probe.c_str(), pts, sizeof pts - 1) <= 0)
+            pts[0] = '\0'; // nothing will match: every open is told as unknown
+        m_files.descriptors = std::make_unique<OpenDescriptors>(pts, m_probe);
+        m_files.watch = std::thread([this] { watchFiles(); });
+    }
+    g_object_ref(client);
+    m_files.numbers[client] = m_forceFeedback.open(m_files.descriptors->opened());
+}
+
+void EmulatedEvdevNode::watchFiles()
+{
+    std::unique_lock lock(m_files.mutex);
+    // umockdev's close() lets go of the connection just before the
+    // descriptor, so a file seen closed is looked for once more on the next
+    // round, and told of only then: a descriptor number used again after
+    // that is a new open.
+    std::vector<int> closing;
+    while (!m_files.stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_files.stopping; })) {
+        const std::vector<int> closed = std::move(closing);
+        closing.clear();
+        for (auto &[client, number] : m_files.numbers) {
+            if (number && !umockdev_ioctl_client_get_connected(client)) {
+                closing.push_back(number);
+                number = 0;
+            }
+        }
+        if (closed.empty())
+            continue;
+        m_files.descriptors->closed();
+        lock.unlock();
+        for (int file : closed)
+            m_forceFeedback.close(file);
+        lock.lock();
+    }
+}
+
+int EmulatedEvdevNode::fileOf(UMockdevIoctlClient *client)
+{
+    std::lock_guard lock(m_files.mutex);
+    const auto found = m_files.numbers.find(client);
+    return found == m_files.numbers.end() ? 0 : found->second;
+}
+
+bool EmulatedEvdevNode::forceFeedbackIoctl(UMockdevIoctlClient *client, unsigned long request)
+{
+    if (request != EVIOCGEFFECTS && request != EVIOCSFF && request != EVIOCRMFF)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unplugged) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return true;
+        }
+    }
+    const int file = fileOf(client);
+    UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
+    if (request == EVIOCRMFF) {
+        // The argument is the effect's id itself, not a pointer to it.
+        long id = 0;
+        std::memcpy(&id, arg->data, std::min<std::size_t>(sizeof id, static_cast<std::size_t>(arg->data_len)));
+        const int error = m_forceFeedback.remove(file, static_cast<int>(id));
+        umockdev_ioctl_client_complete(client, error ? -1 : 0, error);
+        return true;
+    }
+    const std::size_t size = request == EVIOCSFF ? sizeof(ff_effect) : sizeof(int);
+    GError *gerror = nullptr;
+    UMockdevIoctlData *data = umockdev_ioctl_data_resolve(arg, 0, size, &gerror);
+    if (!data) {
+        if (gerror)
+            g_error_free(gerror);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return true;
+    }
+    int error = 0;
+    if (request == EVIOCGEFFECTS) {
+        int effects = 0;
+        m_forceFeedback.count(file, &effects);
+        umockdev_ioctl_data_update(data, 0, reinterpret_cast<guint8 *>(&effects), sizeof effects);
+    } else {
+        ff_effect effect;
+        std::memcpy(&effect, data->data, sizeof effect);
+        error = m_forceFeedback.upload(file, &effect);
+        // The kernel gives back the id it assigned, and nothing else.
+        if (!error)
+            umockdev_ioctl_data_update(data, offsetof(ff_effect, id), reinterpret_cast<guint8 *>(&effect.id),
+                                       sizeof effect.id);
+    }
+    g_object_unref(data);
+    umockdev_ioctl_client_complete(client, error ? -1 : 0, error);
+    return true;
+}
+
+int EmulatedEvdevNode::onWrite(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self)
+{
+    static_cast<EmulatedEvdevNode *>(self)->write(client);
+    return TRUE;
+}
+
+void EmulatedEvdevNode::write(UMockdevIoctlClient *client)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unplugged) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return;
+        }
+    }
+    // Whether the file may be written is the kernel's to say: the write is
+    // tried on the program's own descriptor (on the node's terminal), which
+    // refuses it when opened for reading only, and what it wrote is taken
+    // back out of the terminal.
+    int refused = 0;
+    GError *gerror = nullptr;
+    if (umockdev_ioctl_client_execute(client, &refused, &gerror) >= 0)
+        refused = 0;
+    else if (gerror)
+        g_error_free(gerror);
+    char drain[256];
+    pollfd master{m_master, POLLIN, 0};
+    while (::poll(&master, 1, 0) > 0 && (master.revents & POLLIN) && ::read(m_master, drain, sizeof drain) > 0) {
+    }
+    UMockdevIoctlData *data = umockdev_ioctl_client_get_arg(client);
+    std::size_t written = 0;
+    const int error = m_forceFeedback.write(fileOf(client), data->data, static_cast<std::size_t>(data->data_len),
+                                            refused, &written);
+    umockdev_ioctl_client_complete(client, error ? -1 : static_cast<long>(written), error);
 }

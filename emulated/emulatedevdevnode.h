@@ -1,7 +1,9 @@
 #pragma once
 
+#include "emulatedforcefeedback.h"
 #include "eventscript.h"
 #include "fixturedevice.h"
+#include "opendescriptors.h"
 
 #include <linux/input.h>
 
@@ -13,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,7 +32,12 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 // SYN_DROPPED, and the ioctls answer from the device's present state, so
 // that libevdev's resynchronisation after a drop sees the truth.
 //
-// umockdev passes the program's reads and ioctls on this node to us. The
+// Force feedback is the kernel's too (EmulatedForceFeedback): effects
+// uploaded, played through writes and removed, each belonging to the open
+// file that uploaded it and removed when that file closes; everything a
+// program asks of it is recorded, with how each file was opened.
+//
+// umockdev passes the program's reads, writes and ioctls on this node to us. The
 // node's pseudo-terminal carries no events, only a wake-up byte while a
 // complete report waits, so that poll() on the node behaves.
 class EmulatedEvdevNode
@@ -98,6 +106,9 @@ public:
     // Reports readers lost because their queue was full.
     unsigned long overflows() const { return m_overflows; }
 
+    // The device's force feedback: what programs asked of it, and when.
+    const EmulatedForceFeedback &forceFeedback() const { return m_forceFeedback; }
+
 private:
     struct Reader {
         std::deque<input_event> queue;
@@ -158,4 +169,28 @@ private:
     bool m_stop = false;
     bool m_played = false;
     bool m_paced = false;
+
+    // Force feedback, and the open files it needs to tell apart.
+    static int onWrite(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
+    static void onFileOpened(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
+    bool forceFeedbackIoctl(UMockdevIoctlClient *client, unsigned long request);
+    void write(UMockdevIoctlClient *client);
+    void fileOpened(UMockdevIoctlClient *client);
+    void watchFiles();
+    int fileOf(UMockdevIoctlClient *client);
+
+    // The open files by number, 0 once closed. umockdev tells of opens but
+    // not of closes, so a thread watches for them while the node lives.
+    // Stopping it comes first, before anything it uses goes.
+    struct OpenFiles {
+        ~OpenFiles();
+        std::mutex mutex;
+        std::condition_variable stop;
+        bool stopping = false;
+        std::map<UMockdevIoctlClient *, int> numbers;
+        std::unique_ptr<OpenDescriptors> descriptors; // made at the first open
+        std::thread watch;
+    };
+    EmulatedForceFeedback m_forceFeedback{m_device};
+    OpenFiles m_files;
 };

@@ -129,6 +129,12 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
         } else if (item == "msc") {
             if (!codes(EV_MSC, m_msc))
                 return false;
+        } else if (item == "ff") {
+            if (!codes(EV_FF, m_ff))
+                return false;
+        } else if (item == "ff-effects") {
+            if (!(args >> m_ffEffects) || m_ffEffects < 0 || m_ffEffects > FF_MAX_EFFECTS)
+                return fail("ff-effects needs a count from 0 to " + std::to_string(FF_MAX_EFFECTS));
         } else if (item == "prop") {
             std::string name;
             while (args >> name) {
@@ -143,6 +149,12 @@ bool FixtureDevice::load(const std::string &path, std::string *error)
     }
     if (m_name.empty())
         return fail("the device has no name");
+    // The kernel's force-feedback core plays rumble as a sine wave on any
+    // device that has periodic effects, and says so.
+    if (std::count(m_ff.begin(), m_ff.end(), FF_PERIODIC) && !std::count(m_ff.begin(), m_ff.end(), FF_RUMBLE))
+        m_ff.push_back(FF_RUMBLE);
+    std::sort(m_ff.begin(), m_ff.end());
+    m_ff.erase(std::unique(m_ff.begin(), m_ff.end()), m_ff.end());
     return true;
 }
 
@@ -169,6 +181,8 @@ DeviceDescription FixtureDevice::description() const
         d.axes.push_back({a.code, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution});
     d.keys = m_keys;
     d.properties = m_props;
+    d.forceFeedback = m_ff;
+    d.forceFeedbackEffects = m_ff.empty() ? 0 : m_ffEffects;
     // In code order, as the node's bit masks give them.
     std::sort(d.axes.begin(), d.axes.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
     std::sort(d.keys.begin(), d.keys.end());
@@ -211,6 +225,8 @@ std::vector<unsigned char> FixtureDevice::bits(unsigned type, std::size_t bytes)
             set(EV_MSC);
         if (!m_leds.empty())
             set(EV_LED);
+        if (!m_ff.empty())
+            set(EV_FF);
         break;
     case EV_KEY:
         for (unsigned c : m_keys)
@@ -226,6 +242,10 @@ std::vector<unsigned char> FixtureDevice::bits(unsigned type, std::size_t bytes)
         break;
     case EV_LED:
         for (unsigned c : m_leds)
+            set(c);
+        break;
+    case EV_FF:
+        for (unsigned c : m_ff)
             set(c);
         break;
     case INPUT_PROP_MAX + 1: // properties, asked through their own ioctl
@@ -281,6 +301,8 @@ std::string FixtureDevice::umockdevText(int number, bool withUdev) const
         out << "E: KEY=" << sysfsMask(bits(EV_KEY, 96)) << "\n";
     if (!m_axes.empty())
         out << "E: ABS=" << sysfsMask(bits(EV_ABS, 8)) << "\n";
+    if (!m_ff.empty())
+        out << "E: FF=" << sysfsMask(bits(EV_FF, 16)) << "\n";
     for (const std::string &property : udev)
         out << "E: " << property << "\n";
     out << "A: name=" << m_name << "\n"
@@ -329,6 +351,11 @@ std::string FixtureDevice::ioctlText(int number) const
     answer("EVIOCGKEY(0)", 96, std::vector<unsigned char>(96, 0));
     answer("EVIOCGLED(0)", 8, std::vector<unsigned char>(8, 0));
     answer("EVIOCGSW(0)", 8, std::vector<unsigned char>(8, 0));
+    if (!m_ff.empty()) {
+        std::vector<unsigned char> effects;
+        putLe(effects, static_cast<unsigned long>(m_ffEffects), 4);
+        answer("EVIOCGEFFECTS", 0, effects);
+    }
     for (const Axis &axis : m_axes) {
         std::vector<unsigned char> info;
         for (int v : {axis.value, axis.minimum, axis.maximum, axis.fuzz, axis.flat, axis.resolution})

@@ -21,6 +21,15 @@
 //   driver <name>                       the driver of the device above the
 //                                       input device (usbhid, xpad), optional
 //   led <LED_*>... / msc <MSC_*>... / prop <INPUT_PROP_*>...
+//   ff <FF_*>...                        force feedback: effect types
+//                                       (FF_RUMBLE, FF_CONSTANT, ...), the
+//                                       waveforms of FF_PERIODIC (FF_SINE,
+//                                       ...), FF_GAIN, FF_AUTOCENTER. As the
+//                                       kernel does, FF_PERIODIC brings
+//                                       FF_RUMBLE with it (it plays rumble
+//                                       as a sine wave).
+//   ff-effects <N>                      how many effects the device holds at
+//                                       once (EVIOCGEFFECTS), 0 by default
 class FixtureDevice
 {
 public:
@@ -43,6 +52,9 @@ public:
     const unsigned (&id() const)[4] { return m_id; }
     const std::vector<Axis> &axes() const { return m_axes; }
     const std::string &driver() const { return m_driver; }
+    // The EV_FF codes, in code order, and the effects held at once.
+    const std::vector<unsigned> &forceFeedback() const { return m_ff; }
+    int forceFeedbackEffects() const { return m_ffEffects; }
     // What the device layer reads from the node: the bridge to the device
     // layer for those that need a device without emulating its node.
     DeviceDescription description() const;
@@ -69,5 +81,6 @@ private:
     unsigned m_id[4] = {0x03, 0, 0, 0};
     std::vector<std::string> m_udev;
     std::vector<Axis> m_axes;
-    std::vector<unsigned> m_keys, m_leds, m_msc, m_props;
+    std::vector<unsigned> m_keys, m_leds, m_msc, m_props, m_ff;
+    int m_ffEffects = 0;
 };

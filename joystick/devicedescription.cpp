@@ -1,5 +1,6 @@
 #include "devicedescription.h"
 
+#include <libevdev/libevdev.h>
 #include <linux/input.h>
 
 #include <algorithm>
@@ -41,6 +42,20 @@ bool DeviceDescription::hasKey(unsigned code) const
 bool DeviceDescription::hasProperty(unsigned property) const
 {
     return std::find(properties.begin(), properties.end(), property) != properties.end();
+}
+
+bool DeviceDescription::hasForceFeedback(unsigned code) const
+{
+    return std::find(forceFeedback.begin(), forceFeedback.end(), code) != forceFeedback.end();
+}
+
+std::string DeviceDescription::forceFeedbackName(unsigned code)
+{
+    if (const char *name = libevdev_event_code_get_name(EV_FF, code))
+        return name;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x", code);
+    return text;
 }
 
 bool DeviceDescription::looksLikeJoystick() const

@@ -35,10 +35,19 @@ struct DeviceDescription {
     std::vector<Axis> axes;         // every absolute axis the node has
     std::vector<unsigned> keys;     // every key code the node has
     std::vector<unsigned> properties; // INPUT_PROP_*
+    // Force feedback as the device declares it: its EV_FF codes (effect
+    // types, the waveforms of FF_PERIODIC, FF_GAIN, FF_AUTOCENTER), and how
+    // many effects it holds at once, 0 when it does not say.
+    std::vector<unsigned> forceFeedback;
+    int forceFeedbackEffects = 0;
 
     const Axis *axis(unsigned code) const;
     bool hasKey(unsigned code) const;
     bool hasProperty(unsigned property) const;
+    bool hasForceFeedback(unsigned code) const;
+    // The kernel's name of an EV_FF code ("FF_RUMBLE", "FF_SINE"), or the
+    // code in hex for one without a name.
+    static std::string forceFeedbackName(unsigned code);
 
     bool operator==(const DeviceDescription &) const = default;
 

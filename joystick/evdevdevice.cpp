@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 EvdevDevice::UniqueFd::~UniqueFd()
@@ -77,6 +78,15 @@ void EvdevDevice::describe()
     for (unsigned prop = 0; prop <= INPUT_PROP_MAX; ++prop)
         if (libevdev_has_property(dev, prop))
             d.properties.push_back(prop);
+    for (unsigned code = 0; code <= FF_MAX; ++code)
+        if (libevdev_has_event_code(dev, EV_FF, code))
+            d.forceFeedback.push_back(code);
+    // The kernel tells how many effects fit on a descriptor opened for
+    // reading only; nothing is written to ask. A device built in memory has
+    // no node to ask, and a node that does not answer holds none we know of.
+    int effects = 0;
+    if (!d.forceFeedback.empty() && m_fd.get() >= 0 && ::ioctl(m_fd.get(), EVIOCGEFFECTS, &effects) == 0)
+        d.forceFeedbackEffects = effects;
 }
 
 int EvdevDevice::drain()

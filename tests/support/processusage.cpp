@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -43,6 +45,24 @@ int openFds(UmockdevFds umockdev)
                     continue;
             }
             ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+int openFdsOn(const char *path)
+{
+    char target[PATH_MAX] = {};
+    if (!realpath(path, target))
+        return -1;
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) {
+            char linked[PATH_MAX] = {};
+            const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            if (readlink(link.c_str(), linked, sizeof linked - 1) > 0 && std::strcmp(linked, target) == 0)
+                ++count;
         }
         closedir(dir);
     }

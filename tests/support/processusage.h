@@ -13,5 +13,9 @@ enum class UmockdevFds { Counted, LeftOut };
 // since a count is only ever compared with another.
 int openFds(UmockdevFds umockdev = UmockdevFds::Counted);
 
+// The descriptors of this process open on the file at path (symbolic links
+// followed): how many times the process has a device node open.
+int openFdsOn(const char *path);
+
 // Resident memory in kB, or -1 when /proc does not say.
 long rssKb();
