@@ -51,12 +51,10 @@ int DeviceRecorder::start(std::uint32_t id, const std::string &path, bool overwr
         stopListening();
         QMetaObject::invokeMethod(this, [this] { read(); }, Qt::QueuedConnection);
     });
-    // Events already waiting were sent before the recording began: read
-    // them first, for nobody.
-    m_devices.readNow(id);
-    state = m_devices.state(id);
-    const int rc = state ? m_recorder->begin(m_info.description, *state) : -ENODEV;
-    if (rc < 0) {
+    // The state as of the last read, and then every event read from now
+    // on, those already waiting included: the recording starts where the
+    // device was when last looked at.
+    if (const int rc = m_recorder->begin(m_info.description, *state); rc < 0) {
         m_recorder.reset();
         m_file.close(true);
         return rc;
