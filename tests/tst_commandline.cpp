@@ -258,6 +258,11 @@ void TestCommandLine::replayReport_data()
                                    << "";
     QTest::newRow("its first half second") << stick << QStringList{"--report", "0", "--seconds", "0.5", "--json"} << 0
                                            << "\"count\": 51," << "";
+    // Taken in at once, a pause is a pause, not a clock that jumped ahead.
+    const QByteArray paused = stick + "E: 4.000000 0003 0000 0700\nE: 4.000000 0000 0000 0000\n";
+    QTest::newRow("a pause of 3 s") << paused << QStringList{"--report", "0"} << 0 << "Pauses: 1, longest " << "";
+    QTest::newRow("a pause of 3 s, no clock step") << paused << QStringList{"--report", "0"} << 0
+                                                   << "; clock steps 0\n" << "";
     QTest::newRow("no device at ID 1") << stick << QStringList{"--report", "1"} << 1 << ""
                                        << "quivermark: ID 1 holds no readable joystick.\n";
     QTest::newRow("a file that does not read")
