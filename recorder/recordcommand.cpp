@@ -65,7 +65,7 @@ private:
     bool m_installed = false;
 };
 
-std::string seconds(qint64 ms)
+std::string secondsText(qint64 ms)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", double(ms) / 1000.0);
@@ -74,7 +74,7 @@ std::string seconds(qint64 ms)
 
 } // namespace
 
-int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &path, std::optional<double> seconds_,
+int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &path, std::optional<double> seconds,
               bool overwrite, std::ostream &out, std::ostream &err)
 {
     StopSignals stopSignals;
@@ -90,8 +90,8 @@ int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &pat
     }
     const std::string name = DeviceText::printable(recorder.info().description.name);
     out << "Recording joystick ID " << id << " \"" << name << "\" into " << path;
-    if (seconds_)
-        out << " for " << *seconds_ << " s";
+    if (seconds)
+        out << " for " << *seconds << " s";
     out << "; Ctrl+C ends it." << std::endl;
 
     QEventLoop loop;
@@ -100,8 +100,8 @@ int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &pat
     end.setSingleShot(true);
     end.setTimerType(Qt::PreciseTimer);
     QObject::connect(&end, &QTimer::timeout, &recorder, &DeviceRecorder::stop);
-    if (seconds_)
-        end.start(static_cast<int>(*seconds_ * 1000));
+    if (seconds)
+        end.start(static_cast<int>(*seconds * 1000));
     std::unique_ptr<QSocketNotifier> stopper;
     if (stopSignals.fd() >= 0) {
         stopper = std::make_unique<QSocketNotifier>(stopSignals.fd(), QSocketNotifier::Read);
@@ -114,7 +114,7 @@ int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &pat
     loop.exec();
 
     const EventRecorder::Counts counts = recorder.counts();
-    out << "Recorded " << seconds(recorder.elapsedMs()) << ": " << counts.reports << " reports, " << counts.events
+    out << "Recorded " << secondsText(recorder.elapsedMs()) << ": " << counts.reports << " reports, " << counts.events
         << " events, " << counts.dropped << " lost (SYN_DROPPED), into " << path << std::endl;
     switch (recorder.ended()) {
     case DeviceRecorder::Ended::DeviceLeft:

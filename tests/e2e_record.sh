@@ -14,7 +14,8 @@
 #     whole, a file that replays); a stick unplugged while recorded gives
 #     status 1 and a file that replays.
 #   - Mistakes: a file that exists (without --force: status 2, the file
-#     untouched), a folder that cannot be written (2, the system's reason),
+#     untouched), a folder that cannot be written and a file that takes
+#     nothing (2, the system's reason),
 #     an ID without a joystick (1, no file left behind), a recording that
 #     does not read (2, its file and line).
 #   e2e_record.sh QUIVERMARK EMULATE-TOOL DEVICES-DIR
@@ -271,6 +272,14 @@ status=$?
 [ "$status" -eq 2 ] || fail "a folder that cannot be written: status $status, want 2"
 grep -qxF "quivermark: cannot write $work/readonly/stick.evemu: Permission denied" "$work/err" ||
     fail "a folder that cannot be written, it said: $(cat "$work/err")"
+
+# A file that takes nothing: the system's reason.
+"$emulate" --paced --events "$work/stream.events" "$stick" -- \
+    "$quivermark" --record 0 /dev/full --force --seconds 1 >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 2 ] || fail "a full file: status $status, want 2"
+grep -qxF "quivermark: cannot write /dev/full: No space left on device" "$work/err" ||
+    fail "a full file, it said: $(cat "$work/err")"
 
 "$emulate" --paced --events "$work/stream.events" "$stick" -- \
     "$quivermark" --record 3 "$work/nobody.evemu" --seconds 1 >"$work/out" 2>"$work/err"
