@@ -51,7 +51,9 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
                             .arg(MaxReportId),
                         QStringLiteral("ID")});
     m_parser.addOption({QStringLiteral("seconds"),
-                        QStringLiteral("How long --report reads (default 5, at least %1).").arg(MinReportSeconds),
+                        QStringLiteral("How long --report reads (default 5, at least %1), or --record records (by "
+                                       "default until Ctrl+C).")
+                            .arg(MinReportSeconds),
                         QStringLiteral("N")});
     m_parser.addOption({QStringLiteral("json"), QStringLiteral("Print the --report as one JSON object.")});
     m_parser.addOption({QStringLiteral("record"),

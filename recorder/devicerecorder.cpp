@@ -151,6 +151,10 @@ void DeviceRecorder::stopListening()
     m_follow.stop();
     if (m_notifier) {
         m_notifier->setEnabled(false);
-        m_notifier.release()->deleteLater();
+        // Not while its signal may be on the way; and with the recorder at
+        // the latest, should no event loop run again.
+        QSocketNotifier *notifier = m_notifier.release();
+        notifier->setParent(this);
+        notifier->deleteLater();
     }
 }
