@@ -1,9 +1,14 @@
 #include "commandline.h"
 
 #include "evdevjoysticks.h"
+#include "evemureader.h"
+#include "recordcommand.h"
+#include "recordedjoysticks.h"
 #include "reportcommand.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <ostream>
@@ -46,9 +51,28 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
                             .arg(MaxReportId),
                         QStringLiteral("ID")});
     m_parser.addOption({QStringLiteral("seconds"),
-                        QStringLiteral("How long --report reads (default 5, at least %1).").arg(MinReportSeconds),
+                        QStringLiteral("How long --report reads (default 5, at least %1), or --record records (by "
+                                       "default until Ctrl+C).")
+                            .arg(MinReportSeconds),
                         QStringLiteral("N")});
     m_parser.addOption({QStringLiteral("json"), QStringLiteral("Print the --report as one JSON object.")});
+    m_parser.addOption({QStringLiteral("record"),
+                        QStringLiteral("--record ID FILE: record joystick ID (0 to %1) into FILE, without a window or a display: "
+                                       "its description and every event it sends, with their timestamps, in the "
+                                       "evemu format, for --seconds or until Ctrl+C. Exits with 0 when recorded, 1 "
+                                       "when the ID holds no readable joystick or it left (FILE holds what it sent "
+                                       "until then), 2 when FILE cannot be written.")
+                            .arg(MaxReportId),
+                        QStringLiteral("ID")});
+    m_parser.addOption({QStringLiteral("force"), QStringLiteral("Let --record write over a file that exists.")});
+    m_parser.addOption({QStringLiteral("replay"),
+                        QStringLiteral("Replay the recording in FILE (evemu format) as joystick ID 0, in place of "
+                                       "the devices: in the window, or for --report, which takes all of it (or its "
+                                       "first --seconds) at once."),
+                        QStringLiteral("FILE")});
+    m_parser.addOption({QStringLiteral("loop"), QStringLiteral("Replay the recording again and again.")});
+    m_parser.addOption({QStringLiteral("demo"),
+                        QStringLiteral("Open the window on the demo recording of a flight stick, looped.")});
     for (const char *name : QtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -63,20 +87,24 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
     if (!m_parser.parse(arguments)) {
         m_action = Action::Refuse;
         m_error = m_parser.errorText();
-    } else if (!m_parser.positionalArguments().isEmpty()) {
+    } else if (const QStringList extra = m_parser.positionalArguments().mid(m_parser.isSet(QStringLiteral("record")) ? 1 : 0);
+               !extra.isEmpty()) {
+        // --record's file is its one positional argument.
         m_action = Action::Refuse;
-        m_error = QStringLiteral("Unexpected argument '%1'.").arg(m_parser.positionalArguments().first());
+        m_error = QStringLiteral("Unexpected argument '%1'.").arg(extra.first());
     } else if (m_parser.isSet(help) || m_parser.isSet(QStringLiteral("help-all"))) {
         m_action = Action::ShowHelp;
         m_allHelp = m_parser.isSet(QStringLiteral("help-all"));
     } else if (m_parser.isSet(version)) {
         m_action = Action::ShowVersion;
-    } else if (!readReportOptions()) {
+    } else if (!readReportOptions() || !readRecordingOptions()) {
         m_action = Action::Refuse;
     } else if (m_parser.isSet(list)) {
         m_action = Action::List;
     } else if (m_parser.isSet(QStringLiteral("report"))) {
         m_action = Action::Report;
+    } else if (m_parser.isSet(QStringLiteral("record"))) {
+        m_action = Action::Record;
     } else if (const QString missing = DisplayCheck::missing(arguments, system); !missing.isEmpty()) {
         m_action = Action::NoDisplay;
         m_error = QStringLiteral("no display found (%1): the window needs one; --list and --report work without "
@@ -121,16 +149,93 @@ bool CommandLine::readReportOptions()
             return false;
         }
     }
-    if (!report && (seconds || m_json)) {
-        m_error = QStringLiteral("--seconds and --json go with --report.");
+    m_secondsGiven = seconds;
+    const bool record = m_parser.isSet(QStringLiteral("record"));
+    if ((!report && m_json) || (!report && !record && seconds)) {
+        m_error = QStringLiteral("--seconds goes with --report or --record, --json with --report.");
         return false;
     }
-    const int actions = int(report) + int(m_details) + int(m_parser.isSet(QStringLiteral("list")));
+    const int actions = int(report) + int(m_details) + int(m_parser.isSet(QStringLiteral("list"))) + int(record);
     if (actions > 1) {
-        m_error = QStringLiteral("--list, --report and --details do different things: choose one.");
+        m_error = QStringLiteral("--list, --report, --record and --details do different things: choose one.");
         return false;
     }
     return true;
+}
+
+bool CommandLine::readRecordingOptions()
+{
+    const bool record = m_parser.isSet(QStringLiteral("record"));
+    const bool replay = m_parser.isSet(QStringLiteral("replay"));
+    const bool demo = m_parser.isSet(QStringLiteral("demo"));
+    const bool report = m_parser.isSet(QStringLiteral("report"));
+    for (const char *name : {"record", "replay"}) {
+        if (m_parser.values(QString::fromLatin1(name)).size() > 1) {
+            m_error = QStringLiteral("--%1 is given more than once: choose one.").arg(QString::fromLatin1(name));
+            return false;
+        }
+    }
+    m_force = m_parser.isSet(QStringLiteral("force"));
+    m_loop = m_parser.isSet(QStringLiteral("loop"));
+    if (record) {
+        bool ok = false;
+        const QString text = m_parser.value(QStringLiteral("record"));
+        m_recordId = text.toUInt(&ok);
+        if (!ok || m_recordId > MaxReportId) {
+            m_error = QStringLiteral("--record wants a joystick ID from 0 to %1, not '%2'.").arg(MaxReportId).arg(text);
+            return false;
+        }
+        m_recordFile = m_parser.positionalArguments().value(0);
+        if (m_recordFile.isEmpty()) {
+            m_error = QStringLiteral("--record wants a joystick ID and a file to write: --record ID FILE.");
+            return false;
+        }
+    }
+    if (m_force && !record) {
+        m_error = QStringLiteral("--force goes with --record.");
+        return false;
+    }
+    if (replay) {
+        m_replay = m_parser.value(QStringLiteral("replay"));
+        if (m_replay.isEmpty()) {
+            m_error = QStringLiteral("--replay wants the file of a recording.");
+            return false;
+        }
+    }
+    if (int(replay) + int(demo) + int(record) + int(m_parser.isSet(QStringLiteral("list"))) > 1) {
+        m_error = QStringLiteral("--replay, --demo, --record and --list do different things: choose one.");
+        return false;
+    }
+    if (m_loop && !replay) {
+        m_error = QStringLiteral("--loop goes with --replay.");
+        return false;
+    }
+    if (m_loop && report) {
+        m_error = QStringLiteral("--loop replays in the window; --report takes a recording once.");
+        return false;
+    }
+    if (demo) {
+        m_replay = demoRecording();
+        m_loop = !report;
+    }
+    return true;
+}
+
+QString CommandLine::demoRecording()
+{
+    // The installed file beside a binary moved with its prefix first, then
+    // where the build put it.
+    const QString binary = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QStringList candidates{
+        QFileInfo(binary).absolutePath() + QStringLiteral("/" QUIVERMARK_DEMO_FROM_BINARY),
+        QStringLiteral(QUIVERMARK_DEMO_INSTALLED),
+        QStringLiteral(QUIVERMARK_DEMO_BUILD),
+    };
+    for (const QString &path : candidates)
+        if (QFileInfo(path).isFile())
+            return QFileInfo(path).absoluteFilePath();
+    // The reader says it is missing, naming where it belongs.
+    return candidates[1];
 }
 
 QStringList CommandLine::arguments(int argc, char *argv[])
@@ -150,6 +255,8 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
         return list(out, err);
     case Action::Report:
         return report(out, err);
+    case Action::Record:
+        return record(out, err);
     case Action::ShowHelp:
         out << helpText().toStdString();
         if (m_allHelp) {
@@ -205,12 +312,35 @@ QString CommandLine::helpText() const
         "  1  --list found no readable joystick; --report's ID holds none, or its\n"
         "     joystick left while it was read (what it measured until then is\n"
         "     printed); no display was found for the window.\n"
-        "  2  Bad arguments.\n");
+        "  2  Bad arguments.\n"
+        "--record exits with 0 when it recorded until the end, 1 when the ID holds\n"
+        "no readable joystick or it left (the file holds what it sent until then),\n"
+        "2 when the file cannot be written or exists without --force. A recording\n"
+        "that cannot be read (--replay, --demo) exits with 2.\n");
     return text;
 }
 
 int CommandLine::report(std::ostream &out, std::ostream &err) const
 {
+    if (!m_replay.isEmpty()) {
+        const std::string path = QFile::encodeName(m_replay).toStdString();
+        Recording recording;
+        EvemuReader::Error error;
+        if (!EvemuReader::readFile(path, &recording, &error)) {
+            err << m_program.toStdString() << ": " << error.text() << '\n';
+            return UsageError;
+        }
+        RecordedJoysticks replay(std::move(recording), path);
+        return runRecordedReport(replay, m_reportId, m_secondsGiven ? std::optional(m_reportSeconds) : std::nullopt,
+                                 m_json, out, err);
+    }
     EvdevJoysticks joysticks;
     return runReport(joysticks, m_reportId, m_reportSeconds, m_json, out, err);
+}
+
+int CommandLine::record(std::ostream &out, std::ostream &err) const
+{
+    EvdevJoysticks joysticks;
+    return runRecord(joysticks, m_recordId, QFile::encodeName(m_recordFile).toStdString(),
+                     m_secondsGiven ? std::optional(m_reportSeconds) : std::nullopt, m_force, out, err);
 }

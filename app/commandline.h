@@ -12,7 +12,10 @@
 // What the command line asks for: the window (no options, or --details to
 // open the device details with it), a list of the input event nodes
 // (--list), a report on one joystick (--report ID [--seconds N] [--json]),
-// help (--help) or the version (--version).
+// a recording of one (--record ID FILE [--seconds N] [--force]), help
+// (--help) or the version (--version). --replay FILE [--loop] puts a
+// recording in place of the devices, for the window or a report; --demo
+// is the recording that comes with the program, looped.
 // Parsing needs neither a QCoreApplication nor a display, so everything but
 // the window runs without one, and a mistake never opens a window. Options
 // that Qt takes for its GUI (-platform, -style, ...) are let through to it.
@@ -21,13 +24,15 @@
 class CommandLine
 {
 public:
-    enum class Action { OpenWindow, List, Report, ShowHelp, ShowVersion, Refuse, NoDisplay };
+    enum class Action { OpenWindow, List, Report, Record, ShowHelp, ShowVersion, Refuse, NoDisplay };
 
     // Exit statuses.
     static constexpr int Success = 0;
     // --list found no joystick; --report's ID holds none, or its joystick
     // left while it was read; the window found no display.
     static constexpr int Failure = 1;
+    // Bad arguments, a recording that cannot be read, or a file that cannot
+    // be written.
     static constexpr int UsageError = 2;
 
     // The IDs a driver can hold, EvdevJoysticks::MaxDevices of them.
@@ -45,6 +50,13 @@ public:
     Action action() const { return m_action; }
     // With OpenWindow: open the device details too.
     bool openDetails() const { return m_details; }
+    // With OpenWindow or Report: the recording to replay (--replay, or the
+    // demo's), or empty for the devices; whether to loop it (--loop, --demo).
+    const QString &replayFile() const { return m_replay; }
+    bool loop() const { return m_loop; }
+    // Where the demo recording is: beside an installed binary (whatever
+    // the prefix), where it was installed, or in the build tree.
+    static QString demoRecording();
 
     // Carries out any action but OpenWindow; returns the exit status. The
     // help text needs a QCoreApplication to exist.
@@ -53,10 +65,13 @@ public:
 private:
     int list(std::ostream &out, std::ostream &err) const;
     int report(std::ostream &out, std::ostream &err) const;
+    int record(std::ostream &out, std::ostream &err) const;
     QString helpText() const;
     // Reads the report's options; false, with the reason in m_error, when
     // a value or a combination is wrong.
     bool readReportOptions();
+    // The same for --record, --replay, --loop and --demo.
+    bool readRecordingOptions();
 
     QCommandLineParser m_parser;
     Action m_action = Action::OpenWindow;
@@ -66,5 +81,11 @@ private:
     bool m_details = false;
     std::uint32_t m_reportId = 0;
     double m_reportSeconds = 5;
+    bool m_secondsGiven = false;
     bool m_json = false;
+    std::uint32_t m_recordId = 0;
+    QString m_recordFile;
+    bool m_force = false;
+    QString m_replay;
+    bool m_loop = false;
 };

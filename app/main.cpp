@@ -1,12 +1,17 @@
 #include "application.h"
+#include "combinedjoysticks.h"
 #include "commandline.h"
 #include "displaycheck.h"
 #include "evdevjoysticks.h"
+#include "evemureader.h"
 #include "mainwindow.h"
+#include "recordedjoysticks.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <iostream>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -18,17 +23,42 @@ int main(int argc, char *argv[])
         return command.run(std::cout, std::cerr);
     }
 
+    // A recording in place of the devices: read before any window, so that
+    // a file that does not read opens none.
+    std::unique_ptr<RecordedJoysticks> replay;
+    if (!command.replayFile().isEmpty()) {
+        const std::string path = QFile::encodeName(command.replayFile()).toStdString();
+        Recording recording;
+        EvemuReader::Error error;
+        if (!EvemuReader::readFile(path, &recording, &error)) {
+            std::cerr << "quivermark: " << error.text() << std::endl;
+            return CommandLine::UsageError;
+        }
+        replay = std::make_unique<RecordedJoysticks>(std::move(recording), path, command.loop());
+    }
+
     QApplication app(argc, argv);
     DisplayCheck::letGo();
     setUpApplication(app);
 
-    EvdevJoysticks joysticks;
-    // A joystick the user may not read shows as absent; this says why, once
-    // for each such node.
-    joysticks.setUnreadableHandler([](const NodeReport &node) {
-        std::cerr << "quivermark: " << node.unreadableLine() << std::endl;
+    // Replaying, no device is read at all.
+    std::unique_ptr<EvdevJoysticks> live;
+    if (!replay) {
+        live = std::make_unique<EvdevJoysticks>();
+        // A joystick the user may not read shows as absent; this says why,
+        // once for each such node.
+        live->setUnreadableHandler([](const NodeReport &node) {
+            std::cerr << "quivermark: " << node.unreadableLine() << std::endl;
+        });
+    }
+    CombinedJoysticks joysticks(live.get(), [&live](std::uint32_t id, bool reserved) {
+        if (live)
+            live->reserve(id, reserved);
     });
+    if (replay)
+        joysticks.open(std::move(replay));
     MainWindow window(joysticks);
+    window.allowRecordings(joysticks);
     window.show();
     if (command.openDetails())
         window.showDetails();

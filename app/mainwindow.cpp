@@ -2,7 +2,11 @@
 
 #include "aboutbox.h"
 #include "bitmap.h"
+#include "combinedjoysticks.h"
 #include "detailswindow.h"
+#include "devicerecorder.h"
+#include "evemureader.h"
+#include "devicetext.h"
 #include "errorreport.h"
 #include "joystickdevices.h"
 #include "samplingtick.h"
@@ -10,9 +14,13 @@
 #include "ui_mainwindow.h"
 #include "windowplacement.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QLayout>
+#include <QMessageBox>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 MainWindow::MainWindow(JoystickDevices &devices, QWidget *parent)
@@ -40,6 +48,11 @@ MainWindow::MainWindow(JoystickDevices &devices, QWidget *parent)
     m_tickTimer.setInterval(TickMs);
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &MainWindow::tick);
+
+    m_recorder = std::make_unique<DeviceRecorder>(devices);
+    connect(m_recorder.get(), &DeviceRecorder::finished, this, &MainWindow::recordingEnded);
+    // Recordings are added only to devices that can take them.
+    m_ui->openRecordingAction->setEnabled(false);
 
     fillIdList();
     m_lamps.create(m_ui->buttonsBox);
@@ -94,6 +107,7 @@ void MainWindow::showDetails()
 {
     if (!m_details) {
         m_details = new DetailsWindow(m_devices, this);
+        m_details->setRecorder(m_recorder.get());
         connect(m_ui->idCombo, &QComboBox::currentIndexChanged, m_details,
                 [this] { m_details->setId(chosenId()); });
         // Filled in before it is placed, so that it opens at the size that
@@ -123,4 +137,103 @@ void MainWindow::setVisible(bool visible)
         WindowPlacement::centreOnScreen(*this);
     }
     QMainWindow::setVisible(visible);
+}
+
+void MainWindow::allowRecordings(CombinedJoysticks &combined)
+{
+    m_combined = &combined;
+    m_ui->openRecordingAction->setEnabled(true);
+}
+
+void MainWindow::openRecording()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Recording"), QString(),
+                                                      QStringLiteral("Recordings (*.evemu *.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!openRecordingFile(path, &error))
+        QMessageBox::warning(this, QStringLiteral("Open Recording"), error);
+}
+
+bool MainWindow::openRecordingFile(const QString &path, QString *error)
+{
+    if (!m_combined) {
+        *error = QStringLiteral("Recordings cannot be opened here.");
+        return false;
+    }
+    const std::string file = QFile::encodeName(path).toStdString();
+    Recording recording;
+    EvemuReader::Error readError;
+    if (!EvemuReader::readFile(file, &recording, &readError)) {
+        *error = QString::fromStdString(DeviceText::printable(readError.text()));
+        return false;
+    }
+    const std::optional<std::uint32_t> id =
+        m_combined->open(std::make_unique<RecordedJoysticks>(std::move(recording), file, true));
+    if (!id) {
+        *error = QStringLiteral("Every joystick ID is taken: there is none for the recording.");
+        return false;
+    }
+    // Shown at once, from its start.
+    m_ui->idCombo->setCurrentIndex(static_cast<int>(*id));
+    idChosen();
+    return true;
+}
+
+void MainWindow::recordClicked()
+{
+    if (m_recorder->recording()) {
+        stopRecording();
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Record Joystick %1").arg(chosenId()),
+                                                      QStringLiteral("joystick.evemu"),
+                                                      QStringLiteral("Recordings (*.evemu);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!startRecording(path, &error))
+        QMessageBox::warning(this, QStringLiteral("Record"), error);
+}
+
+bool MainWindow::startRecording(const QString &path, QString *error)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    const int rc = m_recorder->start(chosenId(), file, true);
+    if (rc == -ENODEV) {
+        *error = QStringLiteral("Joystick ID %1 holds no device to record.").arg(chosenId());
+        return false;
+    }
+    if (rc < 0) {
+        *error = QString::fromStdString(DeviceText::printable(RecordingFile::errorText(file, rc)));
+        error->replace(0, 1, error->at(0).toUpper());
+        return false;
+    }
+    m_ui->recordAction->setText(QStringLiteral("Stop Recording"));
+    return true;
+}
+
+void MainWindow::stopRecording()
+{
+    m_recorder->stop();
+}
+
+void MainWindow::recordingEnded()
+{
+    m_ui->recordAction->setText(QStringLiteral("Record..."));
+    switch (m_recorder->ended()) {
+    case DeviceRecorder::Ended::DeviceLeft:
+        QMessageBox::information(this, QStringLiteral("Record"),
+                                 QStringLiteral("The joystick left while it was recorded; the recording holds what "
+                                                "it sent until then."));
+        break;
+    case DeviceRecorder::Ended::WriteFailed:
+        QMessageBox::warning(this, QStringLiteral("Record"),
+                             QString::fromStdString(DeviceText::printable(
+                                 RecordingFile::errorText(m_recorder->path(), m_recorder->error()))));
+        break;
+    default:
+        break;
+    }
 }

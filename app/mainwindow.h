@@ -16,7 +16,9 @@
 
 class AboutBox;
 class Bitmap;
+class CombinedJoysticks;
 class DetailsWindow;
+class DeviceRecorder;
 class JoystickDevices;
 
 namespace Ui {
@@ -31,7 +33,10 @@ class MainWindow;
 // application's error report.
 //
 // File > Device Details... opens the one details window beside this one;
-// it follows the ID chosen here.
+// it follows the ID chosen here. File > Record... records the device at the
+// chosen ID into a file until File > Stop Recording (the same command);
+// File > Open Recording... adds a recording as a joystick of its own, when
+// the devices allow it (allowRecordings()).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -58,6 +63,17 @@ public:
     AboutBox *aboutBox() const { return m_aboutBox; }
     DetailsWindow *detailsWindow() const { return m_details; }
 
+    // Lets File > Open Recording... add recordings to combined, which must
+    // be the devices this window shows.
+    void allowRecordings(CombinedJoysticks &combined);
+    DeviceRecorder &recorder() { return *m_recorder; }
+    // Reads the recording at path and adds it under the first free ID,
+    // which it then chooses; false with the reason in *error.
+    bool openRecordingFile(const QString &path, QString *error);
+    // Starts recording the chosen ID into path (written over if it
+    // exists: the file dialog has asked); false with the reason in *error.
+    bool startRecording(const QString &path, QString *error);
+
 public slots:
     // One sampling tick of the chosen ID.
     void tick();
@@ -65,6 +81,11 @@ public slots:
     void idChosen();
     void showDetails();
     void showAbout();
+    // File > Open Recording...: a file dialog, then openRecordingFile().
+    void openRecording();
+    // File > Record... or Stop Recording.
+    void recordClicked();
+    void stopRecording();
 
     // Centred on the screen, frame included, before it is first shown.
     void setVisible(bool visible) override;
@@ -72,6 +93,7 @@ public slots:
 private:
     void fillIdList();
     std::uint32_t chosenId() const;
+    void recordingEnded();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;
@@ -81,6 +103,8 @@ private:
     std::optional<std::uint32_t> m_povShown; // the direction povView shows
     AboutBox *m_aboutBox = nullptr;
     DetailsWindow *m_details = nullptr;
+    CombinedJoysticks *m_combined = nullptr;
+    std::unique_ptr<DeviceRecorder> m_recorder;
     QTimer m_tickTimer;
     bool m_centred = false;
 };

@@ -1,6 +1,8 @@
 #include "detailswindow.h"
 
+#include "devicerecorder.h"
 #include "figuredelegate.h"
+#include "devicetext.h"
 #include "reportformat.h"
 #include "valuebardelegate.h"
 
@@ -114,6 +116,18 @@ void DetailsWindow::present()
     setText(uniqValue, identity.uniq);
     setText(driverValue, identity.driver);
     setText(udevValue, identity.udev);
+    setText(recordingValue, identity.recording);
+    recordingValueCaption->setVisible(!identity.recording.isEmpty());
+    recordingValue->setVisible(!identity.recording.isEmpty());
+
+    QString recordingText;
+    if (m_recorder && m_recorder->recording() && m_recorder->id() == m_watch.id() && m_watch.present())
+        recordingText = QStringLiteral("Recording into %1: %2 s, %3 events")
+                            .arg(QString::fromStdString(DeviceText::printable(m_recorder->path())))
+                            .arg(double(m_recorder->elapsedMs()) / 1000.0, 0, 'f', 1)
+                            .arg(m_recorder->counts().events);
+    setText(recordingLabel, recordingText);
+    recordingLabel->setVisible(!recordingText.isEmpty());
 
     const DetailsModel::Reports &reports = m_model.reports();
     setText(reportsPerSecondValue, reports.perSecond);

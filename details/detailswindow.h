@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class DeviceRecorder;
 class JoystickDevices;
 
 // The device details beside the main window: identity, every axis with
@@ -34,6 +35,9 @@ public:
     void setId(std::uint32_t id);
     std::uint32_t id() const { return m_watch.id(); }
     DeviceWatch &watch() { return m_watch; }
+    // While recorder records the device shown, the window says so, for how
+    // long and how many events.
+    void setRecorder(const DeviceRecorder *recorder) { m_recorder = recorder; }
 
     // Shows the figures as of now.
     void refresh();
@@ -61,5 +65,6 @@ private:
     DeviceWatch m_watch;
     DetailsModel m_model;
     QTimer m_refresh;
+    const DeviceRecorder *m_recorder = nullptr;
     bool m_axesStale = true; // other axes: columns and height to fit again
 };

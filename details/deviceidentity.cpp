@@ -1,6 +1,7 @@
 #include "deviceidentity.h"
 
 #include "devicereport.h"
+#include "recordedjoysticks.h"
 #include "reportformat.h"
 
 #include <QStringList>
@@ -29,6 +30,9 @@ DeviceIdentity DeviceIdentity::from(const DeviceReport &r)
     id.phys = orNone(d.phys);
     id.uniq = orNone(d.uniq);
     id.driver = orNone(r.info.driver);
+    // A replayed recording's driver says so, and its node is the file.
+    if (r.info.driver == RecordedJoysticks::DriverName)
+        id.recording = id.node;
     id.udev = kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "));
     return id;
 }

@@ -18,6 +18,7 @@ struct DeviceIdentity {
     QString uniq;   // "(none)" when the device gives none
     QString driver; // "(none)" when unknown
     QString udev;   // "joystick, key"; "(nothing)" when udev says nothing
+    QString recording; // the file, when the device is a recording; empty otherwise
 
     static DeviceIdentity from(const DeviceReport &report);
 

@@ -6,6 +6,7 @@
 
 #include <linux/input.h>
 
+#include <algorithm>
 #include <cerrno>
 
 DeviceWatch::DeviceWatch(JoystickDevices &devices, QObject *parent) : QObject(parent), m_devices(devices)
@@ -79,6 +80,8 @@ void DeviceWatch::start()
     m_stats = std::make_unique<DeviceStats>(axes, buttons);
     m_clock = DeviceClock();
     m_sinceReset = m_host.elapsed();
+    m_recordedFrom.reset();
+    m_recordedTo.reset();
     m_devices.watch(m_id, this);
     listen();
 }
@@ -144,6 +147,12 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
     e.value = event.value;
     e.synthetic = synthetic;
     e.readAt = m_host.nsecsElapsed() / 1000;
+    if (m_recorded) {
+        e.readAt = e.time;
+        if (!m_recordedFrom)
+            m_recordedFrom = e.time;
+        m_recordedTo = std::max(m_recordedTo.value_or(e.time), e.time);
+    }
     m_stats->feed(e);
     if (event.type == EV_SYN)
         m_clock.observe(e.time, *e.readAt);
@@ -159,11 +168,20 @@ void DeviceWatch::deviceClosing()
     }
 }
 
+void DeviceWatch::advanceTo(Micros eventTime)
+{
+    if (m_recordedTo)
+        m_recordedTo = std::max(*m_recordedTo, eventTime);
+    else
+        m_recordedTo = eventTime;
+}
+
 void DeviceWatch::reset()
 {
     if (m_stats)
         m_stats->reset();
     m_sinceReset = m_host.elapsed();
+    m_recordedFrom = m_recordedTo;
 }
 
 DeviceReport DeviceWatch::report()
@@ -178,7 +196,12 @@ DeviceReport DeviceWatch::report()
     r.present = true;
     r.seconds = double(m_host.elapsed() - m_sinceReset) / 1000.0;
     r.info = m_info;
-    const DeviceStats::Snapshot s = m_stats->snapshot(m_clock.now(m_host.nsecsElapsed() / 1000));
+    std::optional<Micros> now = m_clock.now(m_host.nsecsElapsed() / 1000);
+    if (m_recorded) {
+        now = m_recordedTo;
+        r.seconds = m_recordedFrom && m_recordedTo ? double(*m_recordedTo - *m_recordedFrom) / 1e6 : 0.0;
+    }
+    const DeviceStats::Snapshot s = m_stats->snapshot(now);
     const std::vector<DeviceDescription::Axis> &axes = m_info.description.axes;
     for (std::size_t i = 0; i < axes.size() && i < s.axes.size(); ++i) {
         const DeviceDescription::Axis &a = axes[i];

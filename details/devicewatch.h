@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -46,6 +47,16 @@ public:
     // Returns true when that changed which device is watched.
     bool follow();
     bool present() const { return m_stats != nullptr; }
+
+    // For a recording taken in at once rather than at its pace: each event
+    // counts as read at its own timestamp, so that the recording's pauses
+    // stay pauses and never look like a clock that jumped ahead, and
+    // report() is as of the recording's time (the last event's, or a later
+    // one given to advanceTo()), its seconds from the first event.
+    void setRecorded(bool recorded) { m_recorded = recorded; }
+    bool recorded() const { return m_recorded; }
+    // The recording has been taken in up to eventTime, on its clock.
+    void advanceTo(Micros eventTime);
 
     // Starts the figures "since the last reset" again.
     void reset();
@@ -87,4 +98,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_pause;
     std::uint64_t m_events = 0; // events taken in so far
+
+    bool m_recorded = false;
+    std::optional<Micros> m_recordedFrom; // the first event, or the last at a reset
+    std::optional<Micros> m_recordedTo;   // the last event, or later
 };

@@ -1,6 +1,7 @@
 #include "reportcommand.h"
 
 #include "devicewatch.h"
+#include "recordedjoysticks.h"
 #include "reportformat.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,19 @@
 #include <optional>
 #include <ostream>
 
+namespace {
+
+int noDevice(DeviceWatch &watch, std::uint32_t id, std::ostream &err)
+{
+    err << "quivermark: ID " << id << " holds no readable joystick.\n";
+    const DeviceReport none = watch.report();
+    if (!none.unreadable.empty())
+        err << ReportFormat::notReadable(none.unreadable).toStdString();
+    return 1;
+}
+
+} // namespace
+
 int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool json, std::ostream &out, std::ostream &err)
 {
     QElapsedTimer clock;
@@ -17,13 +31,8 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     DeviceWatch watch(devices);
     watch.setId(id);
     watch.setActive(true);
-    if (!watch.present()) {
-        err << "quivermark: ID " << id << " holds no readable joystick.\n";
-        const DeviceReport none = watch.report();
-        if (!none.unreadable.empty())
-            err << ReportFormat::notReadable(none.unreadable).toStdString();
-        return 1;
-    }
+    if (!watch.present())
+        return noDevice(watch, id, err);
 
     QEventLoop loop;
     QTimer end;
@@ -60,5 +69,34 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
         err << "quivermark: the joystick at ID " << id << " left while it was read.\n";
         return 1;
     }
+    return 0;
+}
+
+int runRecordedReport(RecordedJoysticks &replay, std::uint32_t id, std::optional<double> seconds, bool json,
+                      std::ostream &out, std::ostream &err)
+{
+    DeviceWatch watch(replay);
+    watch.setRecorded(true);
+    watch.setId(id);
+    watch.setActive(true);
+    if (!watch.present())
+        return noDevice(watch, id, err);
+
+    const std::vector<Recording::Event> &events = replay.recording().events;
+    std::optional<std::int64_t> span;
+    if (seconds)
+        span = static_cast<std::int64_t>(*seconds * 1e6 + 0.5);
+    replay.fastForward(span);
+    // The time after the last event is part of the report too: a device
+    // at rest sends nothing.
+    if (span && !events.empty())
+        watch.advanceTo(events.front().us + *span);
+
+    const DeviceReport report = watch.report();
+    if (json)
+        out << ReportFormat::json(report).toStdString();
+    else
+        out << ReportFormat::text(report).toStdString();
+    out.flush();
     return 0;
 }

@@ -180,7 +180,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
     }
     Slot *free = nullptr;
     for (Slot &slot : m_slots) {
-        if (!slot.device && !free)
+        if (!slot.device && !free && !reserved(slot))
             free = &slot;
     }
     // All 16 IDs taken: the device stays unlisted.
@@ -221,7 +221,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
     }
     const Identity identity{description.name, description.phys, description.uniq};
     for (Slot &slot : m_slots) {
-        if (!slot.device && slot.last && slot.last->sameDevice(identity)) {
+        if (!slot.device && !reserved(slot) && slot.last && slot.last->sameDevice(identity)) {
             free = &slot;
             break;
         }
@@ -232,6 +232,17 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
     free->readError = 0;
     free->serial = ++m_lastSerial;
     report.verdict = Verdict::Joystick;
+}
+
+void EvdevJoysticks::reserve(std::uint32_t id, bool reserved)
+{
+    if (id < MaxDevices)
+        m_reserved[id] = reserved;
+}
+
+bool EvdevJoysticks::reserved(const Slot &slot) const
+{
+    return m_reserved[static_cast<std::size_t>(&slot - m_slots.data())];
 }
 
 void EvdevJoysticks::remove(const std::string &devnode)

@@ -6,6 +6,7 @@
 #include "nodereport.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -62,6 +63,10 @@ public:
     using UnreadableHandler = std::function<void(const NodeReport &)>;
     void setUnreadableHandler(UnreadableHandler handler);
 
+    // A reserved ID is given to no device that arrives (a recording holds
+    // it beside this driver); a device already there keeps it.
+    void reserve(std::uint32_t id, bool reserved);
+
     std::uint64_t serial(std::uint32_t id) override;
     bool describe(std::uint32_t id, Info *info) override;
     const InputValues *state(std::uint32_t id) override;
@@ -91,6 +96,7 @@ private:
     void remove(const std::string &devnode);
     void release(Slot &slot);
     Slot *slotOf(const std::string &devnode);
+    bool reserved(const Slot &slot) const;
     // The node's report, made when new, its udev facts brought up to date.
     NodeReport &reportOf(const JoystickDiscovery::Candidate &node);
     void forget(const std::string &devnode);
@@ -101,6 +107,7 @@ private:
 
     std::unique_ptr<JoystickDiscovery> m_discovery;
     std::array<Slot, MaxDevices> m_slots;
+    std::bitset<MaxDevices> m_reserved;
     std::optional<Clock::time_point> m_lastScan;
     std::uint64_t m_lastSerial = 0;
     std::vector<NodeReport> m_nodes; // in the order of their event numbers

@@ -6,8 +6,9 @@
 #   scripts/screenshot.sh [OUTPUT.png] [-- COMMAND ARGS...]
 #
 # OUTPUT defaults to docs/screenshot.png, COMMAND to scripts/demo.sh (the
-# emulated flight stick). SCREENSHOT_DELAY sets the seconds between the
-# window appearing and the picture (default 8: the chart is full by then).
+# demo recording of a flight stick, quivermark --demo: no umockdev needed).
+# SCREENSHOT_DELAY sets the seconds between the window appearing and the
+# picture (default 8: the chart is full by then).
 # SCREENSHOT_TITLE pictures another of the program's windows, found by its
 # title (such as 'Device Details'); SCREENSHOT_KEYS
 # are keys (xdotool's names) pressed in the pictured window two seconds

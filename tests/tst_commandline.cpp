@@ -7,6 +7,9 @@
 #include "commandline.h"
 #include "displaycheck.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sstream>
@@ -46,6 +49,11 @@ private slots:
     void details();
     void display_data();
     void display();
+    void replay_data();
+    void replay();
+    void demoIsFound();
+    void replayReport_data();
+    void replayReport();
 };
 
 void TestCommandLine::actions_data()
@@ -121,13 +129,182 @@ void TestCommandLine::actions_data()
     QTest::newRow("--seconds not a number") << QStringList{"--report", "0", "--seconds", "nan"} << A::Refuse << 2
                                             << "" << "not 'nan'";
     QTest::newRow("--seconds without --report") << QStringList{"--seconds", "3"} << A::Refuse << 2 << ""
-                                                << "--seconds and --json go with --report.";
+                                                << "--seconds goes with --report or --record, --json with --report.";
     QTest::newRow("--json without --report") << QStringList{"--json"} << A::Refuse << 2 << ""
-                                             << "go with --report";
+                                             << "--json with --report";
     QTest::newRow("--details and --report") << QStringList{"--details", "--report", "0"} << A::Refuse << 2 << ""
                                             << "choose one";
     QTest::newRow("--list and --report") << QStringList{"--list", "--report", "0"} << A::Refuse << 2 << ""
                                          << "choose one";
+
+    QTest::newRow("--record") << QStringList{"--record", "0", "stick.evemu"} << A::Record << -1 << "" << "";
+    QTest::newRow("--record with all its options")
+        << QStringList{"--record=15", "stick.evemu", "--seconds", "2.5", "--force"} << A::Record << -1 << "" << "";
+    QTest::newRow("--record needs no display: -platform xcb")
+        << QStringList{"-platform", "xcb", "--record", "1", "a"} << A::Record << -1 << "" << "";
+    QTest::newRow("--record without a file") << QStringList{"--record", "0"} << A::Refuse << 2 << ""
+                                             << "quivermark: --record wants a joystick ID and a file to write: "
+                                                "--record ID FILE.\n"
+                                                "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--record with two files") << QStringList{"--record", "0", "a", "b"} << A::Refuse << 2 << ""
+                                             << "Unexpected argument 'b'.";
+    QTest::newRow("--record beyond the IDs") << QStringList{"--record", "16", "a"} << A::Refuse << 2 << ""
+                                             << "--record wants a joystick ID from 0 to 15, not '16'.";
+    QTest::newRow("--record twice") << QStringList{"--record", "0", "a", "--record", "1"} << A::Refuse << 2 << ""
+                                    << "--record is given more than once";
+    QTest::newRow("--record with --json") << QStringList{"--record", "0", "a", "--json"} << A::Refuse << 2 << ""
+                                          << "--json with --report";
+    QTest::newRow("--record and --report") << QStringList{"--record", "0", "a", "--report", "0"} << A::Refuse << 2
+                                           << "" << "choose one";
+    QTest::newRow("--record and --details") << QStringList{"--record", "0", "a", "--details"} << A::Refuse << 2
+                                            << "" << "choose one";
+    QTest::newRow("--force without --record") << QStringList{"--force"} << A::Refuse << 2 << ""
+                                              << "--force goes with --record.";
+    QTest::newRow("--replay: the window") << QStringList{"--replay", "stick.evemu"} << A::OpenWindow << -1 << ""
+                                          << "";
+    QTest::newRow("--replay with --report") << QStringList{"--replay", "stick.evemu", "--report", "0", "--json"}
+                                            << A::Report << -1 << "" << "";
+    QTest::newRow("--replay without a file") << QStringList{"--replay"} << A::Refuse << 2 << ""
+                                             << "Missing value after '--replay'.";
+    QTest::newRow("--replay twice") << QStringList{"--replay", "a", "--replay=b"} << A::Refuse << 2 << ""
+                                    << "--replay is given more than once";
+    QTest::newRow("--loop without --replay") << QStringList{"--loop"} << A::Refuse << 2 << ""
+                                             << "--loop goes with --replay.";
+    QTest::newRow("--loop with --report") << QStringList{"--replay", "a", "--loop", "--report", "0"} << A::Refuse
+                                          << 2 << "" << "--report takes a recording once";
+    QTest::newRow("--replay and --record") << QStringList{"--replay", "a", "--record", "0", "b"} << A::Refuse << 2
+                                           << "" << "choose one";
+    QTest::newRow("--replay and --list") << QStringList{"--replay", "a", "--list"} << A::Refuse << 2 << ""
+                                         << "choose one";
+    QTest::newRow("--demo and --replay") << QStringList{"--demo", "--replay", "a"} << A::Refuse << 2 << ""
+                                         << "choose one";
+    QTest::newRow("--demo") << QStringList{"--demo"} << A::OpenWindow << -1 << "" << "";
+    QTest::newRow("--demo with --report") << QStringList{"--demo", "--report", "0"} << A::Report << -1 << "" << "";
+}
+
+void TestCommandLine::replay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file"); // how the file's path ends; "" for none
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<bool>("details");
+    QTest::newRow("the devices") << QStringList{} << "" << false << false;
+    QTest::newRow("--replay") << QStringList{"--replay", "stick.evemu"} << "stick.evemu" << false << false;
+    QTest::newRow("--replay --loop --details") << QStringList{"--replay=stick.evemu", "--loop", "--details"}
+                                               << "stick.evemu" << true << true;
+    QTest::newRow("--demo loops") << QStringList{"--demo"} << "/flightstick.evemu" << true << false;
+    QTest::newRow("--demo --details") << QStringList{"--demo", "--details"} << "/flightstick.evemu"
+                                      << true << true;
+}
+
+void TestCommandLine::replay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(bool, loop);
+    QFETCH(bool, details);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, withDisplay());
+    QCOMPARE(command.action(), CommandLine::Action::OpenWindow);
+    if (file.isEmpty())
+        QCOMPARE(command.replayFile(), QString());
+    else
+        QVERIFY2(command.replayFile().endsWith(file), qPrintable(command.replayFile()));
+    QCOMPARE(command.loop(), loop);
+    QCOMPARE(command.openDetails(), details);
+}
+
+void TestCommandLine::demoIsFound()
+{
+    // The build tree's copy, where the test runs before anything is
+    // installed; never a path that is not there.
+    const QString demo = CommandLine::demoRecording();
+    QVERIFY2(QFileInfo(demo).isFile(), qPrintable(demo));
+}
+
+void TestCommandLine::replayReport_data()
+{
+    QTest::addColumn<QByteArray>("text"); // the recording's file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // "FILE" stands for the file's path
+
+    // Button 1 held from 0.5 s for 100 ms; X moves every 10 ms for 1 s.
+    QByteArray stick = "N: Stick\nI: 0003 046d c215 0110\nB: 00 0b\nB: 01 00 00 00 00 00 00 00 00\n"
+                       "B: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 00\n"
+                       "B: 01 00 00 00 00 00 00 00 00\nB: 01 00 00 00 00 01 00 00 00\n"
+                       "B: 03 01 00 00 00 00 00 00 00\nA: 00 0 1023 0 0 0\n";
+    for (int k = 0; k <= 100; ++k) {
+        stick += QStringLiteral("E: %1.%2 0003 0000 %3\n").arg(k / 100).arg(k % 100 * 10000, 6, 10, QLatin1Char('0'))
+                     .arg(k % 2 ? 600 : 400).toLatin1();
+        if (k == 50)
+            stick += "E: 0.500000 0001 0120 1\n";
+        if (k == 60)
+            stick += "E: 0.600000 0001 0120 0\n";
+        stick += QStringLiteral("E: %1.%2 0000 0000 0\n").arg(k / 100).arg(k % 100 * 10000, 6, 10, QLatin1Char('0'))
+                     .toLatin1();
+    }
+    QTest::newRow("all of it") << stick << QStringList{"--report", "0"} << 0
+                               << "Quivermark details of joystick ID 0, over 1.0 s" << "";
+    QTest::newRow("its reports") << stick << QStringList{"--report", "0"} << 0
+                                 << "Reports: 100 per second, interval p50 10.000 ms, p99 10.000 ms; 101 since reset, "
+                                    "0 lost (SYN_DROPPED)" << "";
+    QTest::newRow("the button") << stick << QStringList{"--report", "0"} << 0 << "BTN_TRIGGER    no        1      0"
+                                << "";
+    QTest::newRow("its driver") << stick << QStringList{"--report", "0"} << 0 << "Driver:         recording" << "";
+    // After the last event it rests: a second of no reports.
+    QTest::newRow("its first 3 s") << stick << QStringList{"--report", "0", "--seconds", "3"} << 0
+                                   << "Reports: 0 per second, interval p50 10.000 ms, p99 10.000 ms; 101 since reset"
+                                   << "";
+    QTest::newRow("its first half second") << stick << QStringList{"--report", "0", "--seconds", "0.5", "--json"} << 0
+                                           << "\"count\": 51," << "";
+    // Taken in at once, a pause is a pause, not a clock that jumped ahead.
+    const QByteArray paused = stick + "E: 4.000000 0003 0000 0700\nE: 4.000000 0000 0000 0000\n";
+    QTest::newRow("a pause of 3 s") << paused << QStringList{"--report", "0"} << 0 << "Pauses: 1, longest " << "";
+    QTest::newRow("a pause of 3 s, no clock step") << paused << QStringList{"--report", "0"} << 0
+                                                   << "; clock steps 0\n" << "";
+    QTest::newRow("no device at ID 1") << stick << QStringList{"--report", "1"} << 1 << ""
+                                       << "quivermark: ID 1 holds no readable joystick.\n";
+    QTest::newRow("a file that does not read")
+        << QByteArray("N: Stick\nI: 0003 046d c215 0110\nB: 00 0b\nE: 0.1 0003 0005 4\n")
+        << QStringList{"--report", "0"} << 2 << ""
+        << "quivermark: FILE:4: an event of code 0x05 (ABS_RZ) of type 0x03 (EV_ABS), which the B: 03 lines do not "
+           "declare\n";
+    QTest::newRow("no file") << QByteArray() << QStringList{"--report", "0"} << 2 << "" << "quivermark: FILE: ";
+}
+
+void TestCommandLine::replayReport()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stick.evemu"));
+    if (!text.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    err.replace(QStringLiteral("FILE"), path);
+    const CommandLine command(QStringList{"/usr/bin/quivermark", "--replay", path} + options, withDisplay());
+    QCOMPARE(command.action(), CommandLine::Action::Report);
+    std::ostringstream printed, complaints;
+    const int got = command.run(printed, complaints);
+    const QString o = QString::fromStdString(printed.str()), e = QString::fromStdString(complaints.str());
+    QVERIFY2(got == status, qPrintable(QStringLiteral("status %1: %2").arg(got).arg(e)));
+    if (out.isEmpty())
+        QCOMPARE(o, QString());
+    else
+        QVERIFY2(o.contains(out), qPrintable(o));
+    if (err.isEmpty())
+        QCOMPARE(e, QString());
+    else if (err.endsWith('\n'))
+        QCOMPARE(e, err);
+    else
+        QVERIFY2(e.startsWith(err), qPrintable(e));
 }
 
 void TestCommandLine::details_data()

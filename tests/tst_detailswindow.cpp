@@ -92,9 +92,11 @@ private slots:
     void menuCommandOpensOneWindow()
     {
         const QList<QAction *> file = mainWindow->findChild<QMenu *>("fileMenu")->actions();
-        QCOMPARE(file.size(), 2);
+        QCOMPARE(file.size(), 4);
         QCOMPARE(file[0], mainWindow->findChild<QAction *>("deviceDetailsAction"));
-        QCOMPARE(file[1], mainWindow->findChild<QAction *>("quitAction"));
+        QCOMPARE(file[1], mainWindow->findChild<QAction *>("openRecordingAction"));
+        QCOMPARE(file[2], mainWindow->findChild<QAction *>("recordAction"));
+        QCOMPARE(file[3], mainWindow->findChild<QAction *>("quitAction"));
         QCOMPARE(mainWindow->findChild<QAction *>("deviceDetailsAction")->text(), QStringLiteral("Device Details..."));
         QCOMPARE(mainWindow->findChild<QAction *>("deviceDetailsAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
         QVERIFY(!mainWindow->detailsWindow());

@@ -1,6 +1,7 @@
 #!/bin/sh
-# What the package holds: the program, the desktop entry, the metainfo and
-# the icon in every hicolor size, wired to each other by the application id,
+# What the package holds: the program, the desktop entry, the metainfo,
+# the demo recording (found by the unpacked binary beside itself) and the
+# icon in every hicolor size, wired to each other by the application id,
 # the licence (LICENSE) in Debian's copyright file and in the metainfo, and
 # library dependencies worked out from the binary.
 . "$(dirname "$0")/common.sh"
@@ -17,7 +18,8 @@ missing=0
 for f in /usr/bin/quivermark \
          /usr/share/applications/$id.desktop \
          /usr/share/metainfo/$id.metainfo.xml \
-         /usr/share/doc/quivermark/copyright; do
+         /usr/share/doc/quivermark/copyright \
+         /usr/share/quivermark/flightstick.evemu; do
     grep -qx "$f" "$tmp/files" || { echo "missing from package: $f" >&2; missing=1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -45,6 +47,13 @@ if command -v readelf >/dev/null 2>&1; then
     readelf -d "$root/usr/bin/quivermark" | grep -E "\((RPATH|RUNPATH)\)" \
         && fail "the installed binary carries a library search path"
 fi
+
+# --demo finds the recording where the package put it, wherever that is
+# unpacked (no display needed for a report of it).
+"$root/usr/bin/quivermark" --demo --report 0 --seconds 1 >"$tmp/demo.txt" 2>&1 \
+    || fail "--demo --report from the package: $(cat "$tmp/demo.txt")"
+grep -qxF "Event node:     $root/usr/share/quivermark/flightstick.evemu" "$tmp/demo.txt" \
+    || fail "--demo did not take the package's recording: $(cat "$tmp/demo.txt")"
 
 # The menu entry starts a program the package installs and shows its icon.
 desktop=$root/usr/share/applications/$id.desktop
