@@ -30,6 +30,7 @@ DeviceIdentity DeviceIdentity::from(const DeviceReport &r)
     id.uniq = orNone(d.uniq);
     id.driver = orNone(r.info.driver);
     id.udev = kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "));
+    id.forceFeedback = ReportFormat::forceFeedback(d);
     return id;
 }
 

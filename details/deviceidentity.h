@@ -18,6 +18,7 @@ struct DeviceIdentity {
     QString uniq;   // "(none)" when the device gives none
     QString driver; // "(none)" when unknown
     QString udev;   // "joystick, key"; "(nothing)" when udev says nothing
+    QString forceFeedback; // what it declares, as ReportFormat::forceFeedback() says; "none"
 
     static DeviceIdentity from(const DeviceReport &report);
 
