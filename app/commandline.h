@@ -12,6 +12,7 @@
 // What the command line asks for: the window (no options, or --details to
 // open the device details with it), a list of the input event nodes
 // (--list), a report on one joystick (--report ID [--seconds N] [--json]),
+// one rumble on a joystick (--rumble ID [--strong P] [--weak P] [--ms N]),
 // help (--help) or the version (--version).
 // Parsing needs neither a QCoreApplication nor a display, so everything but
 // the window runs without one, and a mistake never opens a window. Options
@@ -21,7 +22,7 @@
 class CommandLine
 {
 public:
-    enum class Action { OpenWindow, List, Report, ShowHelp, ShowVersion, Refuse, NoDisplay };
+    enum class Action { OpenWindow, List, Report, Rumble, ShowHelp, ShowVersion, Refuse, NoDisplay };
 
     // Exit statuses.
     static constexpr int Success = 0;
@@ -35,6 +36,8 @@ public:
     // The statistics need some reports to say anything.
     static constexpr double MinReportSeconds = 0.1;
     static constexpr double MaxReportSeconds = 86400;
+    // --rumble's longest time: ForceEffect::LongestDuration.
+    static constexpr int MaxRumbleMs = 5000;
 
     // arguments as QCoreApplication::arguments() gives them: the program
     // first. system is asked whether the window would find a display.
@@ -57,6 +60,9 @@ private:
     // Reads the report's options; false, with the reason in m_error, when
     // a value or a combination is wrong.
     bool readReportOptions();
+    // The same for --rumble's options.
+    bool readRumbleOptions();
+    int rumble(std::ostream &out, std::ostream &err) const;
 
     QCommandLineParser m_parser;
     Action m_action = Action::OpenWindow;
@@ -67,4 +73,8 @@ private:
     std::uint32_t m_reportId = 0;
     double m_reportSeconds = 5;
     bool m_json = false;
+    std::uint32_t m_rumbleId = 0;
+    int m_strongPercent = 50;
+    int m_weakPercent = 50;
+    int m_rumbleMs = 500;
 };
