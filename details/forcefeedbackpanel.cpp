@@ -55,8 +55,7 @@ ForceFeedbackPanel::ForceFeedbackPanel(QWidget *parent) : QGroupBox(parent)
     connect(this, &QGroupBox::toggled, this, [this](bool open) {
         if (!open)
             stopAll();
-        for (QWidget *row : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            row->setVisible(open);
+        showRows();
     });
     setVisible(false);
 }
@@ -87,22 +86,39 @@ void ForceFeedbackPanel::setDevice(const std::string &devnode, const DeviceDescr
     if (any)
         m_player = std::make_unique<ForceFeedbackPlayer>(devnode, description);
 
-    rumbleRow->setVisible(any && has(FF_RUMBLE));
     waveformCombo->clear();
     for (unsigned code = FF_WAVEFORM_MIN; code <= FF_WAVEFORM_MAX; ++code)
         if (code != FF_CUSTOM && has(code))
             waveformCombo->addItem(QString::fromStdString(DeviceDescription::forceFeedbackName(code)), code);
-    periodicRow->setVisible(any && has(FF_PERIODIC) && waveformCombo->count() > 0);
-    constantRow->setVisible(any && has(FF_CONSTANT));
-    rampRow->setVisible(any && has(FF_RAMP));
     springButton->setVisible(has(FF_SPRING));
     damperButton->setVisible(has(FF_DAMPER));
     frictionButton->setVisible(has(FF_FRICTION));
     inertiaButton->setVisible(has(FF_INERTIA));
-    feelRow->setVisible(any && (has(FF_SPRING) || has(FF_DAMPER) || has(FF_FRICTION) || has(FF_INERTIA)));
-    gainRow->setVisible(any && has(FF_GAIN));
-    autocenterRow->setVisible(any && has(FF_AUTOCENTER));
+    m_rows.clear();
+    if (any) {
+        const std::pair<QWidget *, bool> rows[] = {
+            {rumbleRow, has(FF_RUMBLE)},
+            {periodicRow, has(FF_PERIODIC) && waveformCombo->count() > 0},
+            {constantRow, has(FF_CONSTANT)},
+            {rampRow, has(FF_RAMP)},
+            {feelRow, has(FF_SPRING) || has(FF_DAMPER) || has(FF_FRICTION) || has(FF_INERTIA)},
+            {gainRow, has(FF_GAIN)},
+            {autocenterRow, has(FF_AUTOCENTER)},
+            {commandRow, true},
+            {outcomeLabel, true},
+        };
+        for (const auto &[row, declared] : rows)
+            if (declared)
+                m_rows << row;
+    }
+    showRows();
     setVisible(any);
+}
+
+void ForceFeedbackPanel::showRows()
+{
+    for (QWidget *row : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        row->setVisible(isChecked() && m_rows.contains(row));
 }
 
 void ForceFeedbackPanel::stopAll()

@@ -5,6 +5,7 @@
 #include "ui_forcefeedbackpanel.h"
 
 #include <QGroupBox>
+#include <QList>
 
 #include <map>
 #include <memory>
@@ -44,9 +45,12 @@ private:
     void play(const ForceEffect &effect);
     void feelToggled(ForceEffect::Kind kind, QPushButton *button, bool on);
     void releaseFeels();
+    // The rows for what the device declares, while the part is open.
+    void showRows();
     void tell(const ForceFeedbackOutcome &outcome);
 
     std::unique_ptr<ForceFeedbackPlayer> m_player;
     // The feels playing, by kind: the effect ids their buttons stop.
     std::map<ForceEffect::Kind, int> m_feels;
+    QList<QWidget *> m_rows; // those for what the device declares
 };

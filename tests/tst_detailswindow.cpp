@@ -494,11 +494,22 @@ private slots:
         QCOMPARE(part->player()->devnode(), std::string("/dev/input/event3"));
         QVERIFY(!part->player()->isOpen());
 
-        QStringList shown;
-        for (QWidget *row : part->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (row->objectName().endsWith("Row") && row->isVisibleTo(part))
-                shown << row->objectName();
-        QCOMPARE(shown, rows);
+        const auto shown = [part] {
+            QStringList names;
+            for (QWidget *row : part->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (row->objectName().endsWith("Row") && row->isVisibleTo(part))
+                    names << row->objectName();
+            return names;
+        };
+        QCOMPARE(shown(), rows);
+        // Nothing was asked, so nothing was said.
+        QCOMPARE(part->outcomeLabel->text(), QString());
+        // Closed, the part shows only its title; opened again, the same rows.
+        part->setChecked(false);
+        QCOMPARE(shown(), QStringList());
+        QVERIFY(part->isVisibleTo(w));
+        part->setChecked(true);
+        QCOMPARE(shown(), rows);
         QStringList combo;
         for (int i = 0; i < part->waveformCombo->count(); ++i)
             combo << part->waveformCombo->itemText(i);
@@ -522,8 +533,6 @@ private slots:
         QCOMPARE(part->duration(), std::chrono::milliseconds(500));
         part->durationSpin->setValue(60);
         QCOMPARE(part->duration(), std::chrono::milliseconds(5000));
-        // Nothing was asked, so nothing was said.
-        QCOMPARE(part->outcomeLabel->text(), QString());
     }
 
     void newPlayerForEachDevice()
