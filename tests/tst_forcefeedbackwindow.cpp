@@ -1,6 +1,7 @@
 // The force-feedback part of the details window against devices emulated
 // like the kernel's evdev, seen through what their nodes recorded: a play
-// reaches the device and says so, a feel lasts while its button is on, and
+// reaches the device and says so, a feel lasts while its button is on, the
+// gain and auto-centre sliders set the device's settings, and
 // Stop, closing the part, hiding the window and its end stop a long effect
 // at once, not at its end. The window reading a force-feedback device
 // never opens its node for writing. Runs under umockdev-wrapper.
@@ -16,6 +17,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -125,6 +127,43 @@ private slots:
         QVERIFY(!m_node->forceFeedback().playing(id));
         QCOMPARE(m_node->forceFeedback().uploaded(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!part->player()->isOpen(), Patience);
+    }
+
+    // A slider moved by a key sets its value at once: one request, and the
+    // node closed again, since nothing plays.
+    void settings_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("asked"); // the request as the node logs it
+
+        QTest::newRow("pad's gain") << "rumblepad" << "gainSlider" << 75 << "gain set to 75 %" << "gain 49151";
+        QTest::newRow("wheel's gain") << "ffwheel" << "gainSlider" << 40 << "gain set to 40 %" << "gain 26214";
+        QTest::newRow("wheel's autocentre") << "ffwheel" << "autocenterSlider" << 30 << "autocentre set to 30 %"
+                                            << "autocenter 19660";
+    }
+    void settings()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, slider);
+        QFETCH(int, percent);
+        QFETCH(QString, said);
+        QFETCH(QString, asked);
+
+        ForceFeedbackPanel *part = openOn(fixture.toStdString());
+        QVERIFY(part);
+        auto *control = part->findChild<QSlider *>(slider);
+        QVERIFY(control && control->isVisibleTo(part));
+        control->setValue(percent);
+        QCOMPARE(part->outcomeLabel->text(), said);
+        QStringList requests;
+        for (const Request &r : m_node->forceFeedback().log())
+            if (r.kind == Request::Kind::Gain || r.kind == Request::Kind::Autocenter)
+                requests << QString::fromStdString(r.text({})).section(' ', 3);
+        QCOMPARE(requests, QStringList{asked});
+        QVERIFY(!part->player()->isOpen());
     }
 
     // A long pull and a spring, ended by each way of stopping: done by the
