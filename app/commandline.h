@@ -27,7 +27,8 @@ public:
     // Exit statuses.
     static constexpr int Success = 0;
     // --list found no joystick; --report's ID holds none, or its joystick
-    // left while it was read; the window found no display.
+    // left while it was read; --rumble's ID holds none, or it has no rumble
+    // or cannot be opened for writing; the window found no display.
     static constexpr int Failure = 1;
     static constexpr int UsageError = 2;
 
