@@ -4,7 +4,9 @@
 #include "evemureader.h"
 #include "recordcommand.h"
 #include "recordedjoysticks.h"
+#include "forceeffect.h"
 #include "reportcommand.h"
+#include "rumblecommand.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +26,7 @@ const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcou
 } // namespace
 
 static_assert(CommandLine::MaxReportId + 1 == EvdevJoysticks::MaxDevices);
+static_assert(CommandLine::MaxRumbleMs == ForceEffect::LongestDuration.count());
 
 CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::System &system)
 {
@@ -73,6 +76,25 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
     m_parser.addOption({QStringLiteral("loop"), QStringLiteral("Replay the recording again and again.")});
     m_parser.addOption({QStringLiteral("demo"),
                         QStringLiteral("Open the window on the demo recording of a flight stick, looped.")});
+    m_parser.addOption({QStringLiteral("rumble"),
+                        QStringLiteral("Play one rumble on joystick ID (0 to %1), without a window or a display, "
+                                       "and wait for it to end. Exits with 0 when it played, 1 when the ID holds "
+                                       "no joystick, it has no rumble or it cannot be opened for writing.")
+                            .arg(MaxReportId),
+                        QStringLiteral("ID")});
+    m_parser.addOption({QStringLiteral("strong"),
+                        QStringLiteral("The strong (heavy) motor of the --rumble, 0 to 100 % (default %1).")
+                            .arg(ForceEffect::RumbleDefaultPercent),
+                        QStringLiteral("PERCENT")});
+    m_parser.addOption({QStringLiteral("weak"),
+                        QStringLiteral("The weak (light) motor of the --rumble, 0 to 100 % (default %1).")
+                            .arg(ForceEffect::RumbleDefaultPercent),
+                        QStringLiteral("PERCENT")});
+    m_parser.addOption({QStringLiteral("ms"),
+                        QStringLiteral("How long the --rumble plays, 1 to %1 milliseconds (default %2).")
+                            .arg(MaxRumbleMs)
+                            .arg(ForceEffect::DefaultDuration.count()),
+                        QStringLiteral("N")});
     for (const char *name : QtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -97,8 +119,10 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
         m_allHelp = m_parser.isSet(QStringLiteral("help-all"));
     } else if (m_parser.isSet(version)) {
         m_action = Action::ShowVersion;
-    } else if (!readReportOptions() || !readRecordingOptions()) {
+    } else if (!readReportOptions() || !readRecordingOptions() || !readRumbleOptions()) {
         m_action = Action::Refuse;
+    } else if (m_parser.isSet(QStringLiteral("rumble"))) {
+        m_action = Action::Rumble;
     } else if (m_parser.isSet(list)) {
         m_action = Action::List;
     } else if (m_parser.isSet(QStringLiteral("report"))) {
@@ -155,9 +179,10 @@ bool CommandLine::readReportOptions()
         m_error = QStringLiteral("--seconds goes with --report or --record, --json with --report.");
         return false;
     }
-    const int actions = int(report) + int(m_details) + int(m_parser.isSet(QStringLiteral("list"))) + int(record);
+    const int actions = int(report) + int(m_details) + int(m_parser.isSet(QStringLiteral("list"))) + int(record)
+                        + int(m_parser.isSet(QStringLiteral("rumble")));
     if (actions > 1) {
-        m_error = QStringLiteral("--list, --report, --record and --details do different things: choose one.");
+        m_error = QStringLiteral("--list, --report, --record, --rumble and --details do different things: choose one.");
         return false;
     }
     return true;
@@ -238,6 +263,61 @@ QString CommandLine::demoRecording()
     return candidates[1];
 }
 
+bool CommandLine::readRumbleOptions()
+{
+    const bool rumble = m_parser.isSet(QStringLiteral("rumble"));
+    // name, the value's home, its range, and what it is for the message.
+    struct Number {
+        const char *name;
+        int *value;
+        int lowest, highest;
+        const char *wants;
+    };
+    const Number numbers[] = {
+        {"strong", &m_strongPercent, 0, 100, "a percentage from 0 to 100"},
+        {"weak", &m_weakPercent, 0, 100, "a percentage from 0 to 100"},
+        {"ms", &m_rumbleMs, 1, MaxRumbleMs, "a number of milliseconds from 1 to 5000"},
+    };
+    for (const char *name : {"rumble", "strong", "weak", "ms"}) {
+        if (m_parser.values(QString::fromLatin1(name)).size() > 1) {
+            m_error = QStringLiteral("--%1 is given more than once: choose one.").arg(QLatin1String(name));
+            return false;
+        }
+    }
+    for (const Number &n : numbers) {
+        const QString option = QString::fromLatin1(n.name);
+        if (!m_parser.isSet(option))
+            continue;
+        if (!rumble) {
+            m_error = QStringLiteral("--strong, --weak and --ms go with --rumble.");
+            return false;
+        }
+        bool ok = false;
+        const QString text = m_parser.value(option);
+        const int value = text.toInt(&ok);
+        if (!ok || value < n.lowest || value > n.highest) {
+            m_error = QStringLiteral("--%1 wants %2, not '%3'.").arg(option, QLatin1String(n.wants), text);
+            return false;
+        }
+        *n.value = value;
+    }
+    if (rumble) {
+        bool ok = false;
+        const QString text = m_parser.value(QStringLiteral("rumble"));
+        m_rumbleId = text.toUInt(&ok);
+        if (!ok || m_rumbleId > MaxReportId) {
+            m_error = QStringLiteral("--rumble wants a joystick ID from 0 to %1, not '%2'.").arg(MaxReportId).arg(text);
+            return false;
+        }
+        if (m_parser.isSet(QStringLiteral("replay")) || m_parser.isSet(QStringLiteral("demo"))
+            || m_parser.isSet(QStringLiteral("record"))) {
+            m_error = QStringLiteral("--rumble plays on a device: not with --replay, --demo or --record.");
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList CommandLine::arguments(int argc, char *argv[])
 {
     QStringList list;
@@ -257,6 +337,8 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
         return report(out, err);
     case Action::Record:
         return record(out, err);
+    case Action::Rumble:
+        return rumble(out, err);
     case Action::ShowHelp:
         out << helpText().toStdString();
         if (m_allHelp) {
@@ -308,10 +390,12 @@ QString CommandLine::helpText() const
         text.replace(0, started.size(), usage + m_program);
     text += QStringLiteral(
         "\nExit status:\n"
-        "  0  The window was closed, or the list or the report was printed.\n"
+        "  0  The window was closed, the list or the report was printed, or the\n"
+        "     rumble played.\n"
         "  1  --list found no readable joystick; --report's ID holds none, or its\n"
         "     joystick left while it was read (what it measured until then is\n"
-        "     printed); no display was found for the window.\n"
+        "     printed); --rumble's ID holds none, it has no rumble or it cannot\n"
+        "     be opened for writing; no display was found for the window.\n"
         "  2  Bad arguments.\n"
         "--record exits with 0 when it recorded until the end, 1 when the ID holds\n"
         "no readable joystick or it left (the file holds what it sent until then),\n"
@@ -343,4 +427,11 @@ int CommandLine::record(std::ostream &out, std::ostream &err) const
     EvdevJoysticks joysticks;
     return runRecord(joysticks, m_recordId, QFile::encodeName(m_recordFile).toStdString(),
                      m_secondsGiven ? std::optional(m_reportSeconds) : std::nullopt, m_force, out, err);
+}
+
+int CommandLine::rumble(std::ostream &out, std::ostream &err) const
+{
+    EvdevJoysticks joysticks;
+    return runRumble(joysticks, m_rumbleId, m_strongPercent, m_weakPercent, std::chrono::milliseconds(m_rumbleMs),
+                     out, err);
 }

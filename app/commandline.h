@@ -12,7 +12,8 @@
 // What the command line asks for: the window (no options, or --details to
 // open the device details with it), a list of the input event nodes
 // (--list), a report on one joystick (--report ID [--seconds N] [--json]),
-// a recording of one (--record ID FILE [--seconds N] [--force]), help
+// a recording of one (--record ID FILE [--seconds N] [--force]), one
+// rumble on it (--rumble ID [--strong P] [--weak P] [--ms N]), help
 // (--help) or the version (--version). --replay FILE [--loop] puts a
 // recording in place of the devices, for the window or a report; --demo
 // is the recording that comes with the program, looped.
@@ -24,12 +25,13 @@
 class CommandLine
 {
 public:
-    enum class Action { OpenWindow, List, Report, Record, ShowHelp, ShowVersion, Refuse, NoDisplay };
+    enum class Action { OpenWindow, List, Report, Record, Rumble, ShowHelp, ShowVersion, Refuse, NoDisplay };
 
     // Exit statuses.
     static constexpr int Success = 0;
     // --list found no joystick; --report's ID holds none, or its joystick
-    // left while it was read; the window found no display.
+    // left while it was read; --rumble's ID holds none, or it has no rumble
+    // or cannot be opened for writing; the window found no display.
     static constexpr int Failure = 1;
     // Bad arguments, a recording that cannot be read, or a file that cannot
     // be written.
@@ -40,6 +42,8 @@ public:
     // The statistics need some reports to say anything.
     static constexpr double MinReportSeconds = 0.1;
     static constexpr double MaxReportSeconds = 86400;
+    // --rumble's longest time: ForceEffect::LongestDuration.
+    static constexpr int MaxRumbleMs = 5000;
 
     // arguments as QCoreApplication::arguments() gives them: the program
     // first. system is asked whether the window would find a display.
@@ -72,6 +76,9 @@ private:
     bool readReportOptions();
     // The same for --record, --replay, --loop and --demo.
     bool readRecordingOptions();
+    // The same for --rumble's options.
+    bool readRumbleOptions();
+    int rumble(std::ostream &out, std::ostream &err) const;
 
     QCommandLineParser m_parser;
     Action m_action = Action::OpenWindow;
@@ -88,4 +95,8 @@ private:
     bool m_force = false;
     QString m_replay;
     bool m_loop = false;
+    std::uint32_t m_rumbleId = 0;
+    int m_strongPercent = 50;
+    int m_weakPercent = 50;
+    int m_rumbleMs = 500;
 };

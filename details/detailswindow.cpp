@@ -41,6 +41,13 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
     connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
+    connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followForceFeedback);
+}
+
+void DetailsWindow::followForceFeedback()
+{
+    const JoystickDevices::Info info = m_watch.present() ? m_watch.report().info : JoystickDevices::Info{};
+    forceFeedbackPanel->setDevice(info.devnode, info.description);
 }
 
 void DetailsWindow::setId(std::uint32_t id)
@@ -79,6 +86,8 @@ QSize DetailsWindow::sizeHint() const
 void DetailsWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    // Nothing plays that nobody can stop.
+    forceFeedbackPanel->stopAll();
     // Nobody looks: back to the main window's reading once per tick.
     m_refresh.stop();
     m_watch.setActive(false);
@@ -116,6 +125,7 @@ void DetailsWindow::present()
     setText(uniqValue, identity.uniq);
     setText(driverValue, identity.driver);
     setText(udevValue, identity.udev);
+    setText(forceFeedbackValue, identity.forceFeedback);
     setText(recordingValue, identity.recording);
     recordingValueCaption->setVisible(!identity.recording.isEmpty());
     recordingValue->setVisible(!identity.recording.isEmpty());

@@ -19,7 +19,10 @@ class JoystickDevices;
 // watch reads the device at full speed, and five times a second a refresh
 // takes the watch's report into the model and shows the model's fields;
 // hidden, it reads and counts nothing. All but the commands at the bottom
-// scroll, so that the window can be as small as a screen needs.
+// scroll, so that the window can be as small as a screen needs. For a
+// device that declares force feedback, its part plays effects when asked;
+// every device at the ID gets a new player, and hiding the window stops
+// every effect.
 class DetailsWindow : public QWidget, public Ui::DetailsWindow
 {
     Q_OBJECT
@@ -61,6 +64,7 @@ protected:
 private:
     void present();
     void fitAxes();
+    void followForceFeedback();
 
     DeviceWatch m_watch;
     DetailsModel m_model;

@@ -34,6 +34,7 @@ DeviceIdentity DeviceIdentity::from(const DeviceReport &r)
     if (r.info.driver == RecordedJoysticks::DriverName)
         id.recording = id.node;
     id.udev = kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "));
+    id.forceFeedback = ReportFormat::forceFeedback(d);
     return id;
 }
 

@@ -19,6 +19,7 @@ struct DeviceIdentity {
     QString driver; // "(none)" when unknown
     QString udev;   // "joystick, key"; "(nothing)" when udev says nothing
     QString recording; // the file, when the device is a recording; empty otherwise
+    QString forceFeedback; // what it declares, as ReportFormat::forceFeedback() says; "none"
 
     static DeviceIdentity from(const DeviceReport &report);
 

@@ -72,7 +72,57 @@ QJsonArray unreadableJson(const std::vector<NodeReport> &nodes)
     return list;
 }
 
+bool isWaveform(unsigned code)
+{
+    return code >= FF_WAVEFORM_MIN && code <= FF_WAVEFORM_MAX;
+}
+
+QString ffName(unsigned code)
+{
+    return QString::fromStdString(DeviceDescription::forceFeedbackName(code));
+}
+
+// The declared codes split as the text shows them: the waveforms belong
+// to FF_PERIODIC, everything else (types and settings) stands alone.
+QStringList ffNames(const DeviceDescription &d, bool waveforms)
+{
+    QStringList names;
+    for (unsigned code : d.forceFeedback)
+        if (isWaveform(code) == waveforms)
+            names << ffName(code);
+    return names;
+}
+
+QJsonValue forceFeedbackJson(const DeviceDescription &d)
+{
+    if (d.forceFeedback.empty())
+        return QJsonValue(QJsonValue::Null);
+    return QJsonObject{{"effects", QJsonArray::fromStringList(ffNames(d, false))},
+                       {"waveforms", QJsonArray::fromStringList(ffNames(d, true))},
+                       {"room", d.forceFeedbackEffects}};
+}
+
 } // namespace
+
+QString forceFeedback(const DeviceDescription &d)
+{
+    if (d.forceFeedback.empty())
+        return QStringLiteral("none");
+    const QStringList waveforms = ffNames(d, true);
+    QStringList parts;
+    for (const QString &name : ffNames(d, false)) {
+        if (name == QLatin1String("FF_PERIODIC") && !waveforms.isEmpty())
+            parts << name + QStringLiteral(" (") + waveforms.join(QStringLiteral(", ")) + QLatin1Char(')');
+        else
+            parts << name;
+    }
+    QString out = parts.join(QStringLiteral(", "));
+    if (d.forceFeedbackEffects > 0)
+        out += QStringLiteral("; room for %1 %2")
+                   .arg(d.forceFeedbackEffects)
+                   .arg(d.forceFeedbackEffects == 1 ? QStringLiteral("effect") : QStringLiteral("effects"));
+    return out;
+}
 
 QString milliseconds(const std::optional<Micros> &us)
 {
@@ -104,7 +154,8 @@ QString text(const DeviceReport &r)
                        {QStringLiteral("Phys"), id.phys},
                        {QStringLiteral("Uniq"), id.uniq},
                        {QStringLiteral("Driver"), id.driver},
-                       {QStringLiteral("udev"), id.udev}});
+                       {QStringLiteral("udev"), id.udev},
+                       {QStringLiteral("Force feedback"), id.forceFeedback}});
 
         const ReportStats::Figures &rep = r.reports;
         out += QStringLiteral("\nReports: %1 per second, interval p50 %2, p99 %3; %4 since reset, %5 lost "
@@ -243,6 +294,7 @@ QByteArray json(const DeviceReport &r)
                 {"short_presses", b.figures.shortPresses},
             });
         o["buttons"] = buttons;
+        o["force_feedback"] = forceFeedbackJson(d);
     }
     o["not_readable"] = unreadableJson(r.unreadable);
     if (r.leftAfterSeconds) {

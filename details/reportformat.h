@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+struct DeviceDescription;
 struct DeviceReport;
 struct NodeReport;
 
@@ -24,6 +25,10 @@ QString notReadable(const std::vector<NodeReport> &nodes);
 // Its lines below the heading: each node with the reason, then the fix.
 QStringList notReadableLines(const std::vector<NodeReport> &nodes);
 QByteArray json(const DeviceReport &report);
+
+// The force feedback a device declares, in the kernel's names: "FF_RUMBLE,
+// FF_PERIODIC (FF_SINE), FF_GAIN; room for 16 effects", or "none".
+QString forceFeedback(const DeviceDescription &description);
 
 // An interval in milliseconds, or "-" when there is none.
 QString milliseconds(const std::optional<Micros> &us);

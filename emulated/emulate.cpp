@@ -20,6 +20,8 @@
 //                         node failing first (ENODEV, poll() wakes) and
 //                         udev's "remove" following once the program has
 //                         met the failure
+//     --ff-log FILE       at exit, write every force-feedback request the
+//                         node took to FILE, one a line
 //   quivermark_emulate --print-flight-stick S [--hold B,...]
 //     writes the flight stick's events as an evemu file to standard output
 //
@@ -73,7 +75,7 @@ int usage(const char *why)
 {
     std::fprintf(stderr, "quivermark_emulate: %s\n"
                          "usage: quivermark_emulate [--node N] [--no-udev] [--paced] [--events FILE | --flight-stick SECONDS"
-                         " [--hold B,...]] [--unplug-at MS [--hang-up-first]] DEVICE-FILE -- COMMAND [ARG...]\n"
+                         " [--hold B,...]] [--unplug-at MS [--hang-up-first]] [--ff-log FILE] DEVICE-FILE -- COMMAND [ARG...]\n"
                          "       quivermark_emulate --print-flight-stick SECONDS [--hold B,...]\n",
                  why);
     return 2;
@@ -89,6 +91,16 @@ std::vector<int> buttonList(const std::string &text)
     return out;
 }
 
+bool allClosed(const EmulatedForceFeedback &forceFeedback)
+{
+    int open = 0;
+    for (const EmulatedForceFeedback::Request &r : forceFeedback.log())
+        open += r.kind == EmulatedForceFeedback::Request::Kind::Open   ? 1
+                : r.kind == EmulatedForceFeedback::Request::Kind::Close ? -1
+                                                                         : 0;
+    return open <= 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,7 +110,7 @@ int main(int argc, char **argv)
     bool paced = false;
     int unplugAt = -1;
     bool hangUpFirst = false;
-    std::string device, eventsFile;
+    std::string device, eventsFile, ffLog;
     int flightSeconds = -1;
     bool print = false;
     std::vector<int> hold;
@@ -117,7 +129,7 @@ int main(int argc, char **argv)
         } else if (arg == "--hang-up-first") {
             hangUpFirst = true;
         } else if (arg == "--node" || arg == "--events" || arg == "--flight-stick" || arg == "--hold"
-                   || arg == "--print-flight-stick" || arg == "--unplug-at") {
+                   || arg == "--print-flight-stick" || arg == "--unplug-at" || arg == "--ff-log") {
             const char *v = value();
             if (!v)
                 return usage((arg + " needs a value").c_str());
@@ -127,6 +139,8 @@ int main(int argc, char **argv)
                 eventsFile = v;
             else if (arg == "--hold")
                 hold = buttonList(v);
+            else if (arg == "--ff-log")
+                ffLog = v;
             else if (arg == "--unplug-at")
                 unplugAt = std::atoi(v);
             else
@@ -211,6 +225,19 @@ int main(int argc, char **argv)
         while (child > 0 && waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
         }
         status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        if (!ffLog.empty()) {
+            // The node learns of a close a moment after the program has
+            // gone: the log is complete once every open has its close.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!allClosed(emulated.forceFeedback()) && std::chrono::steady_clock::now() < giveUp)
+                usleep(10000);
+            std::ofstream log(ffLog);
+            log << emulated.forceFeedback().logText();
+            if (!log) {
+                std::fprintf(stderr, "quivermark_emulate: cannot write %s\n", ffLog.c_str());
+                status = status ? status : 1;
+            }
+        }
     }
     g_object_unref(testbed);
     return status;

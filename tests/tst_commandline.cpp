@@ -20,10 +20,12 @@ namespace {
 
 const QString ExitStatuses = QStringLiteral(
     "Exit status:\n"
-    "  0  The window was closed, or the list or the report was printed.\n"
+    "  0  The window was closed, the list or the report was printed, or the\n"
+    "     rumble played.\n"
     "  1  --list found no readable joystick; --report's ID holds none, or its\n"
     "     joystick left while it was read (what it measured until then is\n"
-    "     printed); no display was found for the window.\n"
+    "     printed); --rumble's ID holds none, it has no rumble or it cannot\n"
+    "     be opened for writing; no display was found for the window.\n"
     "  2  Bad arguments.");
 
 // An X display that answers, whatever the machine running the test has.
@@ -180,6 +182,35 @@ void TestCommandLine::actions_data()
                                          << "choose one";
     QTest::newRow("--demo") << QStringList{"--demo"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--demo with --report") << QStringList{"--demo", "--report", "0"} << A::Report << -1 << "" << "";
+    QTest::newRow("--rumble") << QStringList{"--rumble", "0"} << A::Rumble << -1 << "" << "";
+    QTest::newRow("--rumble with all its options")
+        << QStringList{"--rumble=15", "--strong", "0", "--weak", "100", "--ms", "5000"} << A::Rumble << -1 << "" << "";
+    QTest::newRow("--ms at its least") << QStringList{"--rumble", "0", "--ms", "1"} << A::Rumble << -1 << "" << "";
+    QTest::newRow("--rumble without an ID") << QStringList{"--rumble"} << A::Refuse << 2 << ""
+                                            << "Missing value after '--rumble'.";
+    QTest::newRow("--rumble beyond the IDs")
+        << QStringList{"--rumble", "16"} << A::Refuse << 2 << ""
+        << "quivermark: --rumble wants a joystick ID from 0 to 15, not '16'.\n"
+           "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--strong above 100") << QStringList{"--rumble", "0", "--strong", "101"} << A::Refuse << 2 << ""
+                                        << "--strong wants a percentage from 0 to 100, not '101'.";
+    QTest::newRow("--weak below 0") << QStringList{"--rumble", "0", "--weak", "-1"} << A::Refuse << 2 << ""
+                                    << "--weak wants a percentage from 0 to 100, not '-1'.";
+    QTest::newRow("--strong not a number") << QStringList{"--rumble", "0", "--strong", "half"} << A::Refuse << 2
+                                           << "" << "not 'half'";
+    QTest::newRow("--ms beyond 5 s") << QStringList{"--rumble", "0", "--ms", "5001"} << A::Refuse << 2 << ""
+                                     << "--ms wants a number of milliseconds from 1 to 5000, not '5001'.";
+    QTest::newRow("--ms of 0") << QStringList{"--rumble", "0", "--ms", "0"} << A::Refuse << 2 << "" << "not '0'";
+    QTest::newRow("--ms twice") << QStringList{"--rumble", "0", "--ms", "100", "--ms", "200"} << A::Refuse << 2
+                                << "" << "--ms is given more than once";
+    QTest::newRow("--strong without --rumble") << QStringList{"--strong", "20"} << A::Refuse << 2 << ""
+                                               << "--strong, --weak and --ms go with --rumble.";
+    QTest::newRow("--ms with --report") << QStringList{"--report", "0", "--ms", "20"} << A::Refuse << 2 << ""
+                                        << "go with --rumble";
+    QTest::newRow("--rumble and --report") << QStringList{"--rumble", "0", "--report", "0"} << A::Refuse << 2 << ""
+                                           << "choose one";
+    QTest::newRow("--rumble and --details") << QStringList{"--rumble", "0", "--details"} << A::Refuse << 2 << ""
+                                            << "choose one";
 }
 
 void TestCommandLine::replay_data()

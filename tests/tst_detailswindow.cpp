@@ -2,8 +2,11 @@
 // one instance, following the main window's ID, every axis and button,
 // events reaching the figures, Reset, Copy, plain device strings, the
 // unreadable nodes, reading only while shown, opening within the screen,
-// and button names that tell the buttons apart.
+// and button names that tell the buttons apart; the force-feedback part,
+// shown with the controls for what a device declares, and a new player
+// for every device at the ID.
 #include "detailswindow.h"
+#include "forcefeedbackplayer.h"
 #include "devicereport.h"
 #include "mainwindow.h"
 #include "reportformat.h"
@@ -13,6 +16,7 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -449,6 +453,117 @@ private slots:
         QTRY_COMPARE(w->statusLabel->text(), QStringLiteral("ID 0: ") + HotasName);
         QCOMPARE(w->buttonGrid->cells().at(0).presses, 0);
         QVERIFY(joysticks->observer(0));
+    }
+
+    void forceFeedbackPart_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("declared"); // the identity's line
+        QTest::addColumn<QStringList>("rows"); // the rows shown, in order; none: the part is hidden
+        QTest::addColumn<QStringList>("waveforms");
+        QTest::addColumn<QStringList>("feels");
+
+        QTest::newRow("rumble pad") << "rumblepad" << "FF_RUMBLE, FF_PERIODIC (FF_SINE), FF_GAIN; room for 16 effects"
+                                    << QStringList{"rumbleRow", "periodicRow", "gainRow", "commandRow"}
+                                    << QStringList{"FF_SINE"} << QStringList();
+        QTest::newRow("wheel")
+            << "ffwheel"
+            << "FF_RUMBLE, FF_PERIODIC (FF_SQUARE, FF_TRIANGLE, FF_SINE, FF_SAW_UP, FF_SAW_DOWN), FF_CONSTANT, "
+               "FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA, FF_RAMP, FF_GAIN, FF_AUTOCENTER; room for 4 effects"
+            << QStringList{"rumbleRow", "periodicRow", "constantRow", "rampRow", "feelRow", "gainRow", "autocenterRow", "commandRow"}
+            << QStringList{"FF_SQUARE", "FF_TRIANGLE", "FF_SINE", "FF_SAW_UP", "FF_SAW_DOWN"}
+            << QStringList{"springButton", "damperButton", "frictionButton", "inertiaButton"};
+        QTest::newRow("one motor, no gain") << "onerumble" << "FF_RUMBLE; room for 1 effect"
+                                            << QStringList{"rumbleRow", "commandRow"} << QStringList() << QStringList();
+        QTest::newRow("flight stick") << "flightstick" << "none" << QStringList() << QStringList() << QStringList();
+    }
+    void forceFeedbackPart()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, declared);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, waveforms);
+        QFETCH(QStringList, feels);
+
+        joysticks->plug(0, ScriptedJoysticks::device(FixtureDevice::named(fixture.toStdString()), 3));
+        DetailsWindow *w = open();
+        ForceFeedbackPanel *part = w->forceFeedbackPanel;
+        QCOMPARE(w->forceFeedbackValue->text(), declared);
+        QCOMPARE(part->isVisibleTo(w), !rows.isEmpty());
+        QCOMPARE(part->player() != nullptr, !rows.isEmpty());
+        if (rows.isEmpty())
+            return;
+        QCOMPARE(part->player()->devnode(), std::string("/dev/input/event3"));
+        QVERIFY(!part->player()->isOpen());
+
+        const auto shown = [part] {
+            QStringList names;
+            for (QWidget *row : part->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (row->objectName().endsWith("Row") && row->isVisibleTo(part))
+                    names << row->objectName();
+            return names;
+        };
+        QCOMPARE(shown(), rows);
+        // Nothing was asked, so nothing was said.
+        QCOMPARE(part->outcomeLabel->text(), QString());
+        // Closed, the part shows only its title; opened again, the same rows.
+        part->setChecked(false);
+        QCOMPARE(shown(), QStringList());
+        QVERIFY(part->isVisibleTo(w));
+        part->setChecked(true);
+        QCOMPARE(shown(), rows);
+        QStringList combo;
+        for (int i = 0; i < part->waveformCombo->count(); ++i)
+            combo << part->waveformCombo->itemText(i);
+        QCOMPARE(combo, waveforms);
+        QStringList feelButtons;
+        for (QPushButton *b : {part->springButton, part->damperButton, part->frictionButton, part->inertiaButton}) {
+            if (b->isVisibleTo(part))
+                feelButtons << b->objectName();
+            QVERIFY(b->isCheckable());
+            QVERIFY(!b->isChecked());
+        }
+        QCOMPARE(feelButtons, feels);
+
+        // Safe defaults: the rumble at half, every force at a quarter, half a
+        // second, and no more than 5 s.
+        QCOMPARE(part->strongSpin->value(), 50);
+        QCOMPARE(part->weakSpin->value(), 50);
+        QCOMPARE(part->periodicStrengthSpin->value(), 25);
+        QCOMPARE(part->constantStrengthSpin->value(), 25);
+        QCOMPARE(part->feelStrengthSpin->value(), 25);
+        QCOMPARE(part->duration(), std::chrono::milliseconds(500));
+        part->durationSpin->setValue(60);
+        QCOMPARE(part->duration(), std::chrono::milliseconds(5000));
+    }
+
+    void newPlayerForEachDevice()
+    {
+        joysticks->plug(0, ScriptedJoysticks::device(FixtureDevice::named("rumblepad"), 3));
+        DetailsWindow *w = open();
+        ForceFeedbackPanel *part = w->forceFeedbackPanel;
+        QPointer<ForceFeedbackPlayer> pad = part->player();
+        QVERIFY(pad);
+
+        // The wheel takes the ID: the pad's player goes, the wheel's comes.
+        joysticks->plug(0, ScriptedJoysticks::device(FixtureDevice::named("ffwheel"), 4));
+        QTRY_VERIFY(pad.isNull());
+        QVERIFY(part->player());
+        QCOMPARE(part->player()->devnode(), std::string("/dev/input/event4"));
+        QVERIFY(part->constantRow->isVisibleTo(w) && part->feelRow->isVisibleTo(w));
+
+        // The same wheel plugged in again is another device.
+        QPointer<ForceFeedbackPlayer> wheel = part->player();
+        joysticks->plug(0, ScriptedJoysticks::device(FixtureDevice::named("ffwheel"), 4));
+        QTRY_VERIFY(wheel.isNull());
+        QVERIFY(part->player());
+
+        // No force feedback, no part.
+        joysticks->plug(0, hotas());
+        QTRY_VERIFY(!part->isVisibleTo(w));
+        QVERIFY(!part->player());
+        chooseDevice(5);
+        QVERIFY(!part->player());
     }
 };
 

@@ -77,7 +77,9 @@ private slots:
         QJsonParseError error;
         const QJsonObject o = QJsonDocument::fromJson(bytes, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
-        QCOMPARE(o.keys(), QStringList({"axes", "buttons", "device", "id", "not_readable", "reports", "seconds"}));
+        QCOMPARE(o.keys(), QStringList({"axes", "buttons", "device", "force_feedback", "id", "not_readable", "reports",
+                                        "seconds"}));
+        QVERIFY(o["force_feedback"].isNull());
         QCOMPARE(o["id"].toInt(), 2);
         QCOMPARE(o["seconds"].toDouble(), 5.0);
 
@@ -182,7 +184,7 @@ private slots:
     {
         const QString t = ReportFormat::text(stickReport());
         const QStringList lines = t.split('\n');
-        QCOMPARE(lines.mid(0, 12), QStringList({
+        QCOMPARE(lines.mid(0, 13), QStringList({
                                        "Quivermark details of joystick ID 2, over 5.0 s",
                                        "",
                                        "Name:           Stick \"One\"\uFFFD<b>",
@@ -194,9 +196,10 @@ private slots:
                                        "Uniq:           (none)",
                                        "Driver:         usbhid",
                                        "udev:           joystick, key",
+                                       "Force feedback: none",
                                        "",
                                    }));
-        QCOMPARE(lines.mid(12), QStringList({
+        QCOMPARE(lines.mid(13), QStringList({
                                     "Reports: 250 per second, interval p50 4.000 ms, p99 4.021 ms; 1250 since reset, "
                                     "3 lost (SYN_DROPPED)",
                                     "Pauses: 2, longest 2500.000 ms; clock steps 1",
@@ -213,6 +216,50 @@ private slots:
                                     "  Fix: " + QString::fromUtf8(InputAccessFix),
                                     "",
                                 }));
+    }
+
+    void forceFeedback_data()
+    {
+        QTest::addColumn<std::vector<unsigned>>("codes");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("effects");
+        QTest::addColumn<QStringList>("waveforms");
+
+        QTest::newRow("rumble pad") << std::vector<unsigned>{FF_RUMBLE, FF_PERIODIC, FF_SINE, FF_GAIN} << 16
+                                    << "FF_RUMBLE, FF_PERIODIC (FF_SINE), FF_GAIN; room for 16 effects"
+                                    << QStringList{"FF_RUMBLE", "FF_PERIODIC", "FF_GAIN"} << QStringList{"FF_SINE"};
+        QTest::newRow("wheel")
+            << std::vector<unsigned>{FF_PERIODIC, FF_CONSTANT, FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA,
+                                     FF_RAMP, FF_SQUARE, FF_TRIANGLE, FF_SINE, FF_SAW_UP, FF_SAW_DOWN, FF_GAIN,
+                                     FF_AUTOCENTER}
+            << 4
+            << "FF_PERIODIC (FF_SQUARE, FF_TRIANGLE, FF_SINE, FF_SAW_UP, FF_SAW_DOWN), FF_CONSTANT, FF_SPRING, "
+               "FF_FRICTION, FF_DAMPER, FF_INERTIA, FF_RAMP, FF_GAIN, FF_AUTOCENTER; room for 4 effects"
+            << QStringList{"FF_PERIODIC", "FF_CONSTANT", "FF_SPRING", "FF_FRICTION", "FF_DAMPER", "FF_INERTIA",
+                           "FF_RAMP", "FF_GAIN", "FF_AUTOCENTER"}
+            << QStringList{"FF_SQUARE", "FF_TRIANGLE", "FF_SINE", "FF_SAW_UP", "FF_SAW_DOWN"};
+        QTest::newRow("one effect, room untold") << std::vector<unsigned>{FF_RUMBLE} << 0 << "FF_RUMBLE"
+                                                 << QStringList{"FF_RUMBLE"} << QStringList();
+        QTest::newRow("room for one") << std::vector<unsigned>{FF_RUMBLE} << 1 << "FF_RUMBLE; room for 1 effect"
+                                      << QStringList{"FF_RUMBLE"} << QStringList();
+    }
+    void forceFeedback()
+    {
+        QFETCH(std::vector<unsigned>, codes);
+        QFETCH(int, room);
+        QFETCH(QString, line);
+        QFETCH(QStringList, effects);
+        QFETCH(QStringList, waveforms);
+
+        DeviceReport r = stickReport();
+        r.info.description.forceFeedback = codes;
+        r.info.description.forceFeedbackEffects = room;
+        QVERIFY(ReportFormat::text(r).split('\n').contains("Force feedback: " + line));
+        const QJsonObject o = QJsonDocument::fromJson(ReportFormat::json(r)).object();
+        QCOMPARE(o["force_feedback"].toObject(), (QJsonObject{{"effects", QJsonArray::fromStringList(effects)},
+                                                             {"waveforms", QJsonArray::fromStringList(waveforms)},
+                                                             {"room", room}}));
     }
 
     void textWithoutDevice()

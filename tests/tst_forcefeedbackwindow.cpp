@@ -1,0 +1,269 @@
+// The force-feedback part of the details window against devices emulated
+// like the kernel's evdev, seen through what their nodes recorded: a play
+// reaches the device and says so, a feel lasts while its button is on, the
+// gain and auto-centre sliders set the device's settings, and
+// Stop, closing the part, hiding the window and its end stop a long effect
+// at once, not at its end. The window reading a force-feedback device
+// never opens its node for writing. Runs under umockdev-wrapper.
+// glib names a struct member "signals", which Qt defines as a keyword:
+// umockdev (and with it glib) comes before any Qt header.
+#include <umockdev.h>
+
+#include "detailswindow.h"
+#include "emulatedevdevnode.h"
+#include "evdevjoysticks.h"
+#include "forcefeedbackpanel.h"
+#include "forcefeedbackplayer.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int SkipExitCode = 77;
+// Long enough for a busy machine to get round to anything.
+constexpr int Patience = 15000;
+
+using Request = EmulatedForceFeedback::Request;
+using Access = OpenDescriptors::Access;
+
+QByteArray logText(const EmulatedEvdevNode &node)
+{
+    return QByteArray::fromStdString(node.forceFeedback().logText());
+}
+
+// The ids of the effects uploaded so far, in order.
+QList<int> uploads(const EmulatedEvdevNode &node)
+{
+    QList<int> ids;
+    for (const Request &r : node.forceFeedback().log())
+        if (r.kind == Request::Kind::Upload && r.error == 0)
+            ids << r.effectId;
+    return ids;
+}
+
+int countOf(const EmulatedEvdevNode &node, Request::Kind kind)
+{
+    int n = 0;
+    for (const Request &r : node.forceFeedback().log())
+        n += r.kind == kind;
+    return n;
+}
+
+} // namespace
+
+class TestForceFeedbackWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const char *preload = std::getenv("LD_PRELOAD");
+        if (!preload || !std::strstr(preload, "umockdev-preload")) {
+            std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
+            std::exit(SkipExitCode);
+        }
+    }
+    void init() { m_testbed = umockdev_testbed_new(); }
+    void cleanup()
+    {
+        m_window.reset();
+        m_joysticks.reset();
+        m_node.reset();
+        g_object_unref(m_testbed);
+        m_testbed = nullptr;
+    }
+
+    void playSaysWhatHappened()
+    {
+        ForceFeedbackPanel *part = openOn("rumblepad");
+        QVERIFY(part);
+        part->strongSpin->setValue(80);
+        part->durationSpin->setValue(0.25);
+        QTest::mouseClick(part->rumbleButton, Qt::LeftButton);
+        QCOMPARE(part->outcomeLabel->text(), QStringLiteral("playing rumble (effect 0) for 0.25 s"));
+        QCOMPARE(uploads(*m_node), QList<int>{0});
+        const std::vector<Request> log = m_node->forceFeedback().log();
+        const auto upload = std::find_if(log.begin(), log.end(),
+                                         [](const Request &r) { return r.kind == Request::Kind::Upload; });
+        QCOMPARE(upload->effect.type, FF_RUMBLE);
+        QCOMPARE(upload->effect.u.rumble.strong_magnitude, 0xffff * 80 / 100);
+        QCOMPARE(upload->effect.replay.length, 250);
+        QCOMPARE(countOf(*m_node, Request::Kind::Play), 1);
+        // Its end closes the node again.
+        QTRY_VERIFY_WITH_TIMEOUT(!part->player()->isOpen(), Patience);
+        QCOMPARE(m_node->forceFeedback().uploaded(), 0);
+    }
+
+    void feelLastsWhileOn()
+    {
+        ForceFeedbackPanel *part = openOn("ffwheel");
+        QVERIFY(part);
+        part->springButton->click();
+        QVERIFY(part->springButton->isChecked());
+        QCOMPARE(part->outcomeLabel->text(), QStringLiteral("playing spring (effect 0) until stopped"));
+        const int id = uploads(*m_node).value(0, -1);
+        QVERIFY2(m_node->forceFeedback().playing(id), logText(*m_node));
+        // A short pull plays and ends beside it; the spring stays on.
+        QSignalSpy ended(part->player(), &ForceFeedbackPlayer::effectEnded);
+        part->durationSpin->setValue(0.05);
+        QTest::mouseClick(part->constantButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, Patience);
+        QVERIFY(m_node->forceFeedback().playing(id));
+        QVERIFY(part->player()->isOpen());
+        QVERIFY(part->springButton->isChecked());
+
+        part->springButton->click();
+        QCOMPARE(part->outcomeLabel->text(), QStringLiteral("stopped spring (effect 0)"));
+        QVERIFY(!m_node->forceFeedback().playing(id));
+        QCOMPARE(m_node->forceFeedback().uploaded(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!part->player()->isOpen(), Patience);
+    }
+
+    // A slider moved by a key sets its value at once: one request, and the
+    // node closed again, since nothing plays.
+    void settings_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("asked"); // the request as the node logs it
+
+        QTest::newRow("pad's gain") << "rumblepad" << "gainSlider" << 75 << "gain set to 75 %" << "gain 49151";
+        QTest::newRow("wheel's gain") << "ffwheel" << "gainSlider" << 40 << "gain set to 40 %" << "gain 26214";
+        QTest::newRow("wheel's autocentre") << "ffwheel" << "autocenterSlider" << 30 << "autocentre set to 30 %"
+                                            << "autocenter 19660";
+    }
+    void settings()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, slider);
+        QFETCH(int, percent);
+        QFETCH(QString, said);
+        QFETCH(QString, asked);
+
+        ForceFeedbackPanel *part = openOn(fixture.toStdString());
+        QVERIFY(part);
+        auto *control = part->findChild<QSlider *>(slider);
+        QVERIFY(control && control->isVisibleTo(part));
+        control->setValue(percent);
+        QCOMPARE(part->outcomeLabel->text(), said);
+        QStringList requests;
+        for (const Request &r : m_node->forceFeedback().log())
+            if (r.kind == Request::Kind::Gain || r.kind == Request::Kind::Autocenter)
+                requests << QString::fromStdString(r.text({})).section(' ', 3);
+        QCOMPARE(requests, QStringList{asked});
+        QVERIFY(!part->player()->isOpen());
+    }
+
+    // A long pull and a spring, ended by each way of stopping: done by the
+    // time the call returns, not at the pull's end 5 s later.
+    void stopsALongEffectAtOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop") << "stop";
+        QTest::newRow("closing the part") << "part";
+        QTest::newRow("closing the window") << "close";
+        QTest::newRow("the window's end") << "delete";
+    }
+    void stopsALongEffectAtOnce()
+    {
+        QFETCH(QString, how);
+        QPointer<ForceFeedbackPanel> part = openOn("ffwheel");
+        QVERIFY(part);
+        part->durationSpin->setValue(5);
+        part->constantStrengthSpin->setValue(10);
+        QTest::mouseClick(part->constantButton, Qt::LeftButton);
+        part->inertiaButton->click();
+        const QList<int> ids = uploads(*m_node);
+        QCOMPARE(ids.size(), 2);
+        for (int id : ids)
+            QVERIFY2(m_node->forceFeedback().playing(id), logText(*m_node));
+
+        if (how == "stop")
+            QTest::mouseClick(part->stopButton, Qt::LeftButton);
+        else if (how == "part")
+            part->setChecked(false);
+        else if (how == "close")
+            m_window->close();
+        else
+            m_window.reset();
+
+        for (int id : ids)
+            QVERIFY2(!m_node->forceFeedback().playing(id), logText(*m_node));
+        QCOMPARE(m_node->forceFeedback().uploaded(), 0);
+        QCOMPARE(countOf(*m_node, Request::Kind::Stop), 2);
+        if (part) {
+            QVERIFY(!part->player() || !part->player()->isOpen());
+            QVERIFY(!part->inertiaButton->isChecked());
+        }
+    }
+
+    // The ordinary run: the details of force-feedback devices shown and
+    // refreshed, hidden and shown again, never open a node for writing.
+    void readingNeverOpensForWriting_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("rumble pad") << "rumblepad";
+        QTest::newRow("wheel") << "ffwheel";
+    }
+    void readingNeverOpensForWriting()
+    {
+        QFETCH(QString, fixture);
+        ForceFeedbackPanel *part = openOn(fixture.toStdString());
+        QVERIFY(part);
+        for (int i = 0; i < 5; ++i)
+            m_window->refresh();
+        m_window->hide();
+        m_window->show();
+        m_window->refresh();
+        QVERIFY(part->isVisibleTo(m_window.get()));
+        m_window.reset();
+        m_joysticks.reset();
+
+        const int opens = countOf(*m_node, Request::Kind::Open);
+        QVERIFY(opens > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(*m_node, Request::Kind::Close), opens, Patience);
+        for (const Request &r : m_node->forceFeedback().log()) {
+            if (r.kind == Request::Kind::Open)
+                QVERIFY2(r.access == Access::Read, logText(*m_node));
+            else
+                QVERIFY2(r.kind == Request::Kind::Close || r.kind == Request::Kind::Count, logText(*m_node));
+        }
+    }
+
+private:
+    // The details of the device at ID 0, the fixture, shown: its part.
+    ForceFeedbackPanel *openOn(const std::string &fixture)
+    {
+        m_node = std::make_unique<EmulatedEvdevNode>(m_testbed, FixtureDevice::named(fixture), 3);
+        if (!m_node->ok())
+            qFatal("%s", m_node->error().c_str());
+        m_joysticks = std::make_unique<EvdevJoysticks>();
+        m_window = std::make_unique<DetailsWindow>(*m_joysticks);
+        m_window->setId(0);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        ForceFeedbackPanel *part = m_window->forceFeedbackPanel;
+        return part->isVisibleTo(m_window.get()) && part->player() ? part : nullptr;
+    }
+
+    UMockdevTestbed *m_testbed = nullptr;
+    std::unique_ptr<EmulatedEvdevNode> m_node;
+    std::unique_ptr<EvdevJoysticks> m_joysticks;
+    std::unique_ptr<DetailsWindow> m_window;
+};
+
+QTEST_MAIN(TestForceFeedbackWindow)
+#include "tst_forcefeedbackwindow.moc"
