@@ -16,6 +16,7 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     clock.start();
     DeviceWatch watch(devices);
     watch.setId(id);
+    watch.setChecksWanted(true);
     watch.setActive(true);
     if (!watch.present()) {
         err << "quivermark: ID " << id << " holds no readable joystick.\n";
