@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
+
+class StickPlotView;
 
 class JoystickDevices;
 
@@ -17,7 +20,10 @@ class JoystickDevices;
 // It shows the ID the main window has selected. While it is shown its
 // watch reads the device at full speed, and five times a second a refresh
 // takes the watch's report into the model and shows the model's fields;
-// hidden, it reads and counts nothing. All but the commands at the bottom
+// hidden, it reads and counts nothing. The Checks part, closed at first,
+// has the checks fed while it is open and shows their verdicts, a plot per
+// stick and the report intervals, drawn off screen at each refresh while it
+// shows. All but the commands at the bottom
 // scroll, so that the window can be as small as a screen needs.
 class DetailsWindow : public QWidget, public Ui::DetailsWindow
 {
@@ -42,6 +48,11 @@ public:
     // that its size hint holds its device's content.
     void start();
 
+    // Opens the Checks part and brings it into view.
+    void openChecks();
+    // The plots of the sticks, in the checks' order, while the part shows.
+    const std::vector<StickPlotView *> &stickPlots() const { return m_stickPlots; }
+
     // As wide as the window is and as tall as all of its content at that
     // width: the scroll area's own hint stops at a few lines.
     QSize sizeHint() const override;
@@ -49,6 +60,7 @@ public:
 public slots:
     void resetClicked();
     void copyClicked();
+    void checksToggled(bool open);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,9 +69,12 @@ protected:
 private:
     void present();
     void fitAxes();
+    void presentChecks();
 
     DeviceWatch m_watch;
     DetailsModel m_model;
     QTimer m_refresh;
     bool m_axesStale = true; // other axes: columns and height to fit again
+    bool m_checksStale = true; // other checks: the table's height to fit again
+    std::vector<StickPlotView *> m_stickPlots;
 };
