@@ -28,7 +28,9 @@ int main(int argc, char *argv[])
     });
     MainWindow window(joysticks);
     window.show();
-    if (command.openDetails())
+    if (command.openChecks())
+        window.showChecks();
+    else if (command.openDetails())
         window.showDetails();
 
     return app.exec();

@@ -64,6 +64,8 @@ public slots:
     // The user chose an ID: its lamps and traces start afresh.
     void idChosen();
     void showDetails();
+    // The details, opened on their checks.
+    void showChecks();
     void showAbout();
 
     // Centred on the screen, frame included, before it is first shown.
@@ -72,6 +74,7 @@ public slots:
 private:
     void fillIdList();
     std::uint32_t chosenId() const;
+    void openDetails(bool onChecks);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;
