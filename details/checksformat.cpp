@@ -46,11 +46,11 @@ QString capitalised(const std::string &label)
 QString reachFigure(const StickResult &s)
 {
     if (s.circularity.verdict == Verdict::NotYet)
-        return QStringLiteral("%1 of %2 sectors reached; missing %3")
+        return QStringLiteral("%1 of %2 sectors; missing %3")
             .arg(s.sectorsReached)
             .arg(StickCheck::Sectors)
             .arg(q(s.missingDirections));
-    return QStringLiteral("circularity error %1 (largest %2 at %3°), reach %4")
+    return QStringLiteral("error %1 (max %2 at %3°), reach %4")
         .arg(percent(s.circularityErrorMeanPercent), percent(s.circularityErrorMaxPercent))
         .arg(std::lround(s.worstDirectionDegrees))
         .arg(percent(s.reachMeanPercent));
@@ -59,28 +59,21 @@ QString reachFigure(const StickResult &s)
 QString centreFigure(const StickResult &s)
 {
     if (s.centre.verdict == Verdict::NotYet)
-        return QStringLiteral("no rest seen yet");
-    return QStringLiteral("rest offset %1 at %2° over %3 rests, spread %4; dead zone %5 % (%6 units), declared %7 "
-                          "(%8 units)")
+        return QStringLiteral("no rest yet");
+    return QStringLiteral("offset %1 at %2°; dead zone %3 % (flat %4)")
         .arg(percent(s.restOffsetPercent))
         .arg(std::lround(s.restOffsetDegrees))
-        .arg(s.rests)
-        .arg(percent(s.returnSpreadPercent))
         .arg(s.deadZonePercent)
-        .arg(s.deadZoneUnits)
-        .arg(percent(s.declaredFlatPercent))
-        .arg(s.declaredFlatUnits);
+        .arg(percent(s.declaredFlatPercent));
 }
 
 QString travelFigure(const TravelResult &t)
 {
-    QString text = QStringLiteral("%1 of 2 ends reached (reaches %2–%3)")
+    QString text = QStringLiteral("%1 of 2 ends; reaches %2–%3")
                        .arg(int(t.reachesMinimum) + int(t.reachesMaximum))
-                       .arg(QString::number(shownPercent(t.lowestPercent), 'f', 1),
-                            percent(t.highestPercent));
+                       .arg(QString::number(shownPercent(t.lowestPercent), 'f', 1), percent(t.highestPercent));
     if (t.restValue)
-        text += QStringLiteral(", rests at %1, noise SD %2")
-                    .arg(QString::number(*t.restValue, 'f', 1), QString::number(t.noiseSd, 'f', 2));
+        text += QStringLiteral(", rests at %1").arg(QString::number(*t.restValue, 'f', 1));
     return text;
 }
 
@@ -106,12 +99,12 @@ QString pollingFigure(const PollingResult &p)
 {
     if (p.check.verdict == Verdict::NotYet)
         return QStringLiteral("%1 of %2 intervals").arg(p.intervals).arg(PollingCheck::IntervalsNeeded);
-    QString text = QStringLiteral("stability %1, every %2 ms").arg(percent(p.stabilityPercent))
-                       .arg(QString::number(p.reportingIntervalUs.value_or(0) / 1000.0, 'f', 3));
+    QString text = QStringLiteral("stability %1 at %2 ms")
+                       .arg(percent(p.stabilityPercent),
+                            QString::number(p.reportingIntervalUs.value_or(0) / 1000.0, 'f', 3));
     if (p.rateClassHz > 0)
-        text += QStringLiteral(" (%1 Hz class)").arg(p.rateClassHz);
-    text += QStringLiteral(", jitter %1 µs, %2 reports/s moving")
-                .arg(QString::number(p.jitterUs, 'f', 0), QString::number(p.movingRateHz, 'f', 0));
+        text += QStringLiteral(" (%1 Hz)").arg(p.rateClassHz);
+    text += QStringLiteral(", jitter %1 µs").arg(QString::number(p.jitterUs, 'f', 0));
     return text;
 }
 

@@ -54,7 +54,10 @@ QVariant ChecksTableModel::data(const QModelIndex &index, int role) const
     } else if (role == Qt::DecorationRole && index.column() == VerdictColumn) {
         return ChecksFormat::verdictColour(line.verdict);
     } else if (role == Qt::ToolTipRole && index.column() == FigureColumn) {
+        // The whole of a figure cut short by its column.
         return line.figure;
+    } else if (role == Qt::ToolTipRole && index.column() == NextStepColumn) {
+        return line.nextStep;
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -111,7 +112,9 @@ void DetailsWindow::checksToggled(bool open)
 void DetailsWindow::openChecks()
 {
     checksButton->setChecked(true);
-    contentScroll->ensureWidgetVisible(checksButton, 0, 0);
+    // The part at the top of the view, however tall the window.
+    content->layout()->activate();
+    contentScroll->verticalScrollBar()->setValue(checksButton->y());
 }
 
 void DetailsWindow::copyClicked()
@@ -165,7 +168,12 @@ void DetailsWindow::presentChecks()
     // Only what changed is drawn again: the table's cells by the model,
     // the pictures by their views.
     if (m_checksStale) {
+        // A figure gets at most about 48 characters, so that what to do
+        // next stays in view; a longer one is cut, whole in its tooltip.
         checksTable->resizeColumnsToContents();
+        checksTable->setColumnWidth(ChecksTableModel::FigureColumn,
+                                    std::min(checksTable->columnWidth(ChecksTableModel::FigureColumn),
+                                             48 * checksTable->fontMetrics().averageCharWidth()));
         const int height = checksTable->horizontalHeader()->height() + 2 * checksTable->frameWidth()
                            + checksTable->verticalHeader()->length();
         checksTable->setFixedHeight(height);

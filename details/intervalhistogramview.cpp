@@ -37,7 +37,16 @@ void IntervalHistogramView::draw()
 
     p.setPen(Qt::black);
     p.drawText(QRect(4, 2, Width - 8, 16), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Intervals between reports while moving"));
+               QStringLiteral("Intervals between reports while moving, ms"));
+
+    // The reporting interval, behind the bars.
+    if (m_polling.reportingIntervalUs) {
+        const double x = Left + *m_polling.reportingIntervalUs / PollingResult::HistogramBinWidth * BarWidth;
+        if (x <= right) {
+            p.setPen(QPen(IntervalColour, 1, Qt::DashLine));
+            p.drawLine(QPointF(x, Top), QPointF(x, bottom));
+        }
+    }
 
     const std::uint32_t most = *std::max_element(m_polling.histogram.begin(), m_polling.histogram.end());
     if (most > 0) {
@@ -51,14 +60,6 @@ void IntervalHistogramView::draw()
             p.fillRect(Left + i * BarWidth, bottom - h, BarWidth, h, BarColour);
         }
     }
-    if (m_polling.reportingIntervalUs) {
-        const double x = Left + *m_polling.reportingIntervalUs / PollingResult::HistogramBinWidth * BarWidth;
-        if (x <= right) {
-            p.setPen(QPen(IntervalColour, 1, Qt::DashLine));
-            p.drawLine(QPointF(x, Top), QPointF(x, bottom));
-        }
-    }
-
     p.setPen(QColor(0x90, 0x90, 0x90));
     p.drawLine(Left, bottom, right, bottom);
     p.setPen(Qt::black);
@@ -68,7 +69,7 @@ void IntervalHistogramView::draw()
         const int x = Left + ms * binsPerMs * BarWidth;
         p.drawLine(x, bottom, x, bottom + 3);
         p.drawText(QRect(x - 20, bottom + 4, 40, 14), Qt::AlignHCenter | Qt::AlignTop,
-                   ms == 20 ? QStringLiteral("20 ms") : QString::number(ms));
+                   QString::number(ms));
     }
     p.drawText(QRect(Left, bottom + 20, right - Left, 16), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Longer than 20 ms: %1").arg(m_polling.histogramOverflow));

@@ -82,12 +82,15 @@ void StickPlotView::draw()
     if (m_plot.declaredDeadZone > 0)
         circle(p, m_plot.declaredDeadZone);
 
+    // The axes and the unit circle crisp, a pixel wide.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0xe0, 0xe0, 0xe0), 1));
     p.drawLine(onPicture(-1.05, 0), onPicture(1.05, 0));
     p.drawLine(onPicture(0, -1.05), onPicture(0, 1.05));
     p.setPen(QPen(CircleColour, 1));
     circle(p, 1);
+    p.setRenderHint(QPainter::Antialiasing);
 
     if (m_plot.suggestedDeadZone) {
         p.setPen(QPen(SuggestedDeadZoneColour, 1.5, Qt::DashLine));
