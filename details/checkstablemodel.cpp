@@ -1,14 +1,5 @@
 #include "checkstablemodel.h"
 
-namespace {
-
-bool sameLine(const ChecksFormat::Line &a, const ChecksFormat::Line &b)
-{
-    return a.check == b.check && a.verdict == b.verdict && a.figure == b.figure && a.nextStep == b.nextStep;
-}
-
-} // namespace
-
 void ChecksTableModel::setLines(std::vector<ChecksFormat::Line> lines)
 {
     if (lines.size() != m_lines.size()) {
@@ -17,11 +8,28 @@ void ChecksTableModel::setLines(std::vector<ChecksFormat::Line> lines)
         endResetModel();
         return;
     }
+    // Figures change at every refresh while a control moves; only the
+    // cells that did are painted again.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (sameLine(lines[i], m_lines[i]))
-            continue;
-        m_lines[i] = std::move(lines[i]);
-        emit dataChanged(index(int(i), 0), index(int(i), ColumnCount - 1));
+        ChecksFormat::Line &now = m_lines[i];
+        const ChecksFormat::Line &next = lines[i];
+        const int row = int(i);
+        if (next.check != now.check) {
+            now.check = next.check;
+            emit dataChanged(index(row, CheckColumn), index(row, CheckColumn));
+        }
+        if (next.verdict != now.verdict) {
+            now.verdict = next.verdict;
+            emit dataChanged(index(row, VerdictColumn), index(row, VerdictColumn));
+        }
+        if (next.figure != now.figure) {
+            now.figure = next.figure;
+            emit dataChanged(index(row, FigureColumn), index(row, FigureColumn));
+        }
+        if (next.nextStep != now.nextStep) {
+            now.nextStep = next.nextStep;
+            emit dataChanged(index(row, NextStepColumn), index(row, NextStepColumn));
+        }
     }
 }
 

@@ -43,7 +43,6 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
     checksTable->setModel(&m_model.checks());
     connect(&m_model.checks(), &QAbstractItemModel::modelReset, this, [this] { m_checksStale = true; });
-    connect(&m_model.checks(), &QAbstractItemModel::dataChanged, this, [this] { m_checksStale = true; });
 }
 
 void DetailsWindow::setId(std::uint32_t id)
@@ -168,12 +167,16 @@ void DetailsWindow::presentChecks()
     // Only what changed is drawn again: the table's cells by the model,
     // the pictures by their views.
     if (m_checksStale) {
-        // A figure gets at most about 48 characters, so that what to do
-        // next stays in view; a longer one is cut, whole in its tooltip.
+        // Fitted when the checks are other ones, not as their figures
+        // change: a figure gets about 48 characters, so that what to do
+        // next stays in view (a longer one is cut, whole in its tooltip),
+        // and a verdict room for the longest.
         checksTable->resizeColumnsToContents();
-        checksTable->setColumnWidth(ChecksTableModel::FigureColumn,
-                                    std::min(checksTable->columnWidth(ChecksTableModel::FigureColumn),
-                                             48 * checksTable->fontMetrics().averageCharWidth()));
+        const QFontMetrics metrics = checksTable->fontMetrics();
+        checksTable->setColumnWidth(ChecksTableModel::VerdictColumn,
+                                    std::max(checksTable->columnWidth(ChecksTableModel::VerdictColumn),
+                                             metrics.horizontalAdvance(QStringLiteral("bouncing")) + 40));
+        checksTable->setColumnWidth(ChecksTableModel::FigureColumn, 48 * metrics.averageCharWidth());
         const int height = checksTable->horizontalHeader()->height() + 2 * checksTable->frameWidth()
                            + checksTable->verticalHeader()->length();
         checksTable->setFixedHeight(height);

@@ -27,27 +27,46 @@ void IntervalHistogramView::setPolling(const PollingResult &polling)
     update();
 }
 
-void IntervalHistogramView::draw()
+void IntervalHistogramView::drawBackground()
 {
-    ++m_draws;
-    m_picture.fill(Qt::white);
-    QPainter p(&m_picture);
+    m_background = QImage(Width, Height, QImage::Format_RGB32);
+    m_background.fill(Qt::white);
+    QPainter p(&m_background);
     const int bottom = Top + PlotHeight;
     const int right = Left + PollingResult::HistogramBins * BarWidth;
-
     p.setPen(Qt::black);
     p.drawText(QRect(4, 2, Width - 8, 16), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Intervals between reports while moving, ms"));
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.drawLine(Left, bottom, right, bottom);
+    p.setPen(Qt::black);
+    // A tick and a label every 5 ms.
+    const int binsPerMs = int(1000 / PollingResult::HistogramBinWidth);
+    for (int ms = 0; ms <= 20; ms += 5) {
+        const int x = Left + ms * binsPerMs * BarWidth;
+        p.drawLine(x, bottom, x, bottom + 3);
+        p.drawText(QRect(x - 20, bottom + 4, 40, 14), Qt::AlignHCenter | Qt::AlignTop, QString::number(ms));
+    }
+}
+
+void IntervalHistogramView::draw()
+{
+    ++m_draws;
+    if (m_background.isNull())
+        drawBackground();
+    m_picture = m_background.copy();
+    QPainter p(&m_picture);
+    const int bottom = Top + PlotHeight;
+    const int right = Left + PollingResult::HistogramBins * BarWidth;
 
     // The reporting interval, behind the bars.
     if (m_polling.reportingIntervalUs) {
         const double x = Left + *m_polling.reportingIntervalUs / PollingResult::HistogramBinWidth * BarWidth;
         if (x <= right) {
             p.setPen(QPen(IntervalColour, 1, Qt::DashLine));
-            p.drawLine(QPointF(x, Top), QPointF(x, bottom));
+            p.drawLine(QPointF(x, Top), QPointF(x, bottom - 1));
         }
     }
-
     const std::uint32_t most = *std::max_element(m_polling.histogram.begin(), m_polling.histogram.end());
     if (most > 0) {
         // log(1 + n): one interval still shows as a bar.
@@ -60,17 +79,7 @@ void IntervalHistogramView::draw()
             p.fillRect(Left + i * BarWidth, bottom - h, BarWidth, h, BarColour);
         }
     }
-    p.setPen(QColor(0x90, 0x90, 0x90));
-    p.drawLine(Left, bottom, right, bottom);
     p.setPen(Qt::black);
-    // A tick and a label every 5 ms.
-    const int binsPerMs = int(1000 / PollingResult::HistogramBinWidth);
-    for (int ms = 0; ms <= 20; ms += 5) {
-        const int x = Left + ms * binsPerMs * BarWidth;
-        p.drawLine(x, bottom, x, bottom + 3);
-        p.drawText(QRect(x - 20, bottom + 4, 40, 14), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::number(ms));
-    }
     p.drawText(QRect(Left, bottom + 20, right - Left, 16), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Longer than 20 ms: %1").arg(m_polling.histogramOverflow));
 }

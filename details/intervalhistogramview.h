@@ -39,7 +39,10 @@ protected:
 
 private:
     void draw();
+    // The title and the scale, drawn once.
+    void drawBackground();
 
+    QImage m_background;
     QImage m_picture;
     PollingResult m_polling;
     bool m_drawn = false;
