@@ -46,6 +46,10 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
     m_parser.addOption(list);
     m_parser.addOption({QStringLiteral("details"), QStringLiteral("Open the device details window with the main "
                                                                   "window.")});
+    m_parser.addOption({QStringLiteral("checks"), QStringLiteral("Open the device details window with the main "
+                                                                 "window, on its checks: a verdict on each "
+                                                                 "stick, trigger, hat, the buttons and the "
+                                                                 "report timing.")});
     m_parser.addOption({QStringLiteral("report"),
                         QStringLiteral("Read joystick ID (0 to %1) for a while, without a window or a display, and "
                                        "print its details. Exits with 0 when it was read, 1 when the ID holds no "
@@ -151,6 +155,7 @@ bool CommandLine::readReportOptions()
         return false;
     }
     m_details = m_parser.isSet(QStringLiteral("details"));
+    m_checks = m_parser.isSet(QStringLiteral("checks"));
     m_json = m_parser.isSet(QStringLiteral("json"));
     if (report) {
         bool ok = false;
@@ -179,10 +184,10 @@ bool CommandLine::readReportOptions()
         m_error = QStringLiteral("--seconds goes with --report or --record, --json with --report.");
         return false;
     }
-    const int actions = int(report) + int(m_details) + int(m_parser.isSet(QStringLiteral("list"))) + int(record)
-                        + int(m_parser.isSet(QStringLiteral("rumble")));
+    const int actions = int(report) + int(m_details || m_checks) + int(m_parser.isSet(QStringLiteral("list")))
+                        + int(record) + int(m_parser.isSet(QStringLiteral("rumble")));
     if (actions > 1) {
-        m_error = QStringLiteral("--list, --report, --record, --rumble and --details do different things: choose one.");
+        m_error = QStringLiteral("--list, --report, --record, --rumble and --details (or --checks) do different things: choose one.");
         return false;
     }
     return true;

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <iosfwd>
 
-// What the command line asks for: the window (no options, or --details to
-// open the device details with it), a list of the input event nodes
+// What the command line asks for: the window (no options, --details to
+// open the device details with it, or --checks to open them on their
+// checks), a list of the input event nodes
 // (--list), a report on one joystick (--report ID [--seconds N] [--json]),
 // a recording of one (--record ID FILE [--seconds N] [--force]), one
 // rumble on it (--rumble ID [--strong P] [--weak P] [--ms N]), help
@@ -61,6 +62,8 @@ public:
     // Where the demo recording is: beside an installed binary (whatever
     // the prefix), where it was installed, or in the build tree.
     static QString demoRecording();
+    // With OpenWindow: open the device details on their checks (--checks).
+    bool openChecks() const { return m_checks; }
 
     // Carries out any action but OpenWindow; returns the exit status. The
     // help text needs a QCoreApplication to exist.
@@ -86,6 +89,7 @@ private:
     QString m_error;
     bool m_allHelp = false; // --help-all: Qt's own options too
     bool m_details = false;
+    bool m_checks = false;
     std::uint32_t m_reportId = 0;
     double m_reportSeconds = 5;
     bool m_secondsGiven = false;

@@ -60,7 +60,9 @@ int main(int argc, char *argv[])
     MainWindow window(joysticks);
     window.allowRecordings(joysticks);
     window.show();
-    if (command.openDetails())
+    if (command.openChecks())
+        window.showChecks();
+    else if (command.openDetails())
         window.showDetails();
 
     return app.exec();

@@ -105,6 +105,16 @@ void MainWindow::idChosen()
 
 void MainWindow::showDetails()
 {
+    openDetails(false);
+}
+
+void MainWindow::showChecks()
+{
+    openDetails(true);
+}
+
+void MainWindow::openDetails(bool onChecks)
+{
     if (!m_details) {
         m_details = new DetailsWindow(m_devices, this);
         m_details->setRecorder(m_recorder.get());
@@ -113,11 +123,15 @@ void MainWindow::showDetails()
         // Filled in before it is placed, so that it opens at the size that
         // shows its device, as far as the screen allows.
         m_details->setId(chosenId());
+        if (onChecks)
+            m_details->openChecks();
         m_details->start();
         WindowPlacement::openBeside(*m_details, *this);
     }
     m_details->setId(chosenId());
     m_details->show();
+    if (onChecks)
+        m_details->openChecks();
     m_details->raise();
     m_details->activateWindow();
 }

@@ -80,6 +80,8 @@ public slots:
     // The user chose an ID: its lamps and traces start afresh.
     void idChosen();
     void showDetails();
+    // The details, opened on their checks.
+    void showChecks();
     void showAbout();
     // File > Open Recording...: a file dialog, then openRecordingFile().
     void openRecording();
@@ -94,6 +96,7 @@ private:
     void fillIdList();
     std::uint32_t chosenId() const;
     void recordingEnded();
+    void openDetails(bool onChecks);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;

@@ -1,5 +1,6 @@
 #include "detailsmodel.h"
 
+#include "checksformat.h"
 #include "devicereport.h"
 #include "reportformat.h"
 
@@ -22,6 +23,14 @@ void DetailsModel::update(const DeviceReport &r)
     }
 
     m_axes.setAxes(r.axes);
+
+    if (r.checks) {
+        m_checks.setLines(ChecksFormat::lines(*r.checks));
+        m_polling = r.checks->polling;
+    } else {
+        m_checks.setLines({});
+        m_polling.reset();
+    }
 
     m_buttons.clear();
     m_buttons.reserve(r.buttons.size());

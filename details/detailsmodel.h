@@ -2,10 +2,13 @@
 
 #include "axestablemodel.h"
 #include "buttongrid.h"
+#include "checkresults.h"
+#include "checkstablemodel.h"
 #include "deviceidentity.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 struct DeviceReport;
@@ -38,6 +41,11 @@ public:
     // The unreadable nodes one per line, each with its fix; "none".
     const QString &notReadable() const { return m_notReadable; }
     AxesTableModel &axes() { return m_axes; }
+    // One row per check while the checks are wanted; none otherwise.
+    ChecksTableModel &checks() { return m_checks; }
+    // The polling check's figures, histogram included; absent without
+    // checks.
+    const std::optional<PollingResult> &polling() const { return m_polling; }
 
 private:
     QString m_status;
@@ -47,4 +55,6 @@ private:
     std::vector<ButtonGrid::Cell> m_buttons;
     QString m_notReadable;
     AxesTableModel m_axes;
+    ChecksTableModel m_checks;
+    std::optional<PollingResult> m_polling;
 };

@@ -4,11 +4,13 @@
 #include "figuredelegate.h"
 #include "devicetext.h"
 #include "reportformat.h"
+#include "stickplotview.h"
 #include "valuebardelegate.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -41,6 +43,8 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
     connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
+    checksTable->setModel(&m_model.checks());
+    connect(&m_model.checks(), &QAbstractItemModel::modelReset, this, [this] { m_checksStale = true; });
     connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followForceFeedback);
 }
 
@@ -106,6 +110,23 @@ void DetailsWindow::resetClicked()
     refresh();
 }
 
+void DetailsWindow::checksToggled(bool open)
+{
+    checksButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    checksPanel->setVisible(open);
+    m_watch.setChecksWanted(open);
+    if (isVisible())
+        refresh();
+}
+
+void DetailsWindow::openChecks()
+{
+    checksButton->setChecked(true);
+    // The part at the top of the view, however tall the window.
+    content->layout()->activate();
+    contentScroll->verticalScrollBar()->setValue(checksButton->y());
+}
+
 void DetailsWindow::copyClicked()
 {
     QGuiApplication::clipboard()->setText(ReportFormat::text(m_watch.report()));
@@ -159,6 +180,49 @@ void DetailsWindow::present()
     buttonGrid->setCells(m_model.buttons());
 
     setText(notReadableLabel, m_model.notReadable());
+
+    // Shown, or about to be, when the window fills itself in to be placed.
+    if (checksPanel->isVisibleTo(this))
+        presentChecks();
+}
+
+void DetailsWindow::presentChecks()
+{
+    // Only what changed is drawn again: the table's cells by the model,
+    // the pictures by their views.
+    if (m_checksStale) {
+        // Fitted when the checks are other ones, not as their figures
+        // change: a figure gets about 48 characters, so that what to do
+        // next stays in view (a longer one is cut, whole in its tooltip),
+        // and a verdict room for the longest.
+        checksTable->resizeColumnsToContents();
+        const QFontMetrics metrics = checksTable->fontMetrics();
+        checksTable->setColumnWidth(ChecksTableModel::VerdictColumn,
+                                    std::max(checksTable->columnWidth(ChecksTableModel::VerdictColumn),
+                                             metrics.horizontalAdvance(QStringLiteral("bouncing")) + 40));
+        checksTable->setColumnWidth(ChecksTableModel::FigureColumn, 48 * metrics.averageCharWidth());
+        const int height = checksTable->horizontalHeader()->height() + 2 * checksTable->frameWidth()
+                           + checksTable->verticalHeader()->length();
+        checksTable->setFixedHeight(height);
+        m_checksStale = false;
+    }
+
+    const std::vector<StickPlot> plots = m_watch.stickPlots();
+    while (m_stickPlots.size() > plots.size()) {
+        delete m_stickPlots.back();
+        m_stickPlots.pop_back();
+    }
+    while (m_stickPlots.size() < plots.size()) {
+        auto *view = new StickPlotView(checksPanel);
+        checkPlotsLayout->insertWidget(int(m_stickPlots.size()), view);
+        m_stickPlots.push_back(view);
+    }
+    for (std::size_t i = 0; i < plots.size(); ++i)
+        m_stickPlots[i]->setPlot(plots[i]);
+
+    intervalHistogram->setVisible(m_model.polling().has_value());
+    if (m_model.polling())
+        intervalHistogram->setPolling(*m_model.polling());
 }
 
 void DetailsWindow::fitAxes()

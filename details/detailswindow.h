@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
+
+class StickPlotView;
 
 class DeviceRecorder;
 class JoystickDevices;
@@ -18,11 +21,13 @@ class JoystickDevices;
 // It shows the ID the main window has selected. While it is shown its
 // watch reads the device at full speed, and five times a second a refresh
 // takes the watch's report into the model and shows the model's fields;
-// hidden, it reads and counts nothing. All but the commands at the bottom
-// scroll, so that the window can be as small as a screen needs. For a
-// device that declares force feedback, its part plays effects when asked;
-// every device at the ID gets a new player, and hiding the window stops
-// every effect.
+// hidden, it reads and counts nothing. The Checks part, closed at first,
+// has the checks fed while it is open and shows their verdicts, a plot per
+// stick and the report intervals, drawn off screen at each refresh while it
+// shows. All but the commands at the bottom scroll, so that the window can
+// be as small as a screen needs. For a device that declares force
+// feedback, its part plays effects when asked; every device at the ID gets
+// a new player, and hiding the window stops every effect.
 class DetailsWindow : public QWidget, public Ui::DetailsWindow
 {
     Q_OBJECT
@@ -49,6 +54,11 @@ public:
     // that its size hint holds its device's content.
     void start();
 
+    // Opens the Checks part and brings it into view.
+    void openChecks();
+    // The plots of the sticks, in the checks' order, while the part shows.
+    const std::vector<StickPlotView *> &stickPlots() const { return m_stickPlots; }
+
     // As wide as the window is and as tall as all of its content at that
     // width: the scroll area's own hint stops at a few lines.
     QSize sizeHint() const override;
@@ -56,6 +66,7 @@ public:
 public slots:
     void resetClicked();
     void copyClicked();
+    void checksToggled(bool open);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,10 +76,13 @@ private:
     void present();
     void fitAxes();
     void followForceFeedback();
+    void presentChecks();
 
     DeviceWatch m_watch;
     DetailsModel m_model;
     QTimer m_refresh;
     const DeviceRecorder *m_recorder = nullptr;
     bool m_axesStale = true; // other axes: columns and height to fit again
+    bool m_checksStale = true; // other checks: the table's height to fit again
+    std::vector<StickPlotView *> m_stickPlots;
 };

@@ -2,6 +2,7 @@
 
 #include "axisstats.h"
 #include "buttonstats.h"
+#include "checkresults.h"
 #include "joystickdevices.h"
 #include "nodereport.h"
 #include "reportstats.h"
@@ -34,6 +35,9 @@ struct DeviceReport {
     std::vector<Axis> axes;     // every absolute axis, in code order
     std::vector<Button> buttons; // every key and button, in code order
     ReportStats::Figures reports;
+    // The checks' verdicts, while they are wanted (the Checks part is
+    // open, or --report runs); absent otherwise.
+    std::optional<CheckResults> checks;
     std::vector<NodeReport> unreadable; // joystick nodes that cannot be opened
     // When the device left while --report read it: how many seconds after
     // the start. The figures are those from before.

@@ -78,6 +78,7 @@ void DeviceWatch::start()
     for (unsigned code : m_info.description.keys)
         buttons.push_back({code, state->keyDown(code)});
     m_stats = std::make_unique<DeviceStats>(axes, buttons);
+    startChecks();
     m_clock = DeviceClock();
     m_sinceReset = m_host.elapsed();
     m_recordedFrom.reset();
@@ -86,12 +87,45 @@ void DeviceWatch::start()
     listen();
 }
 
+void DeviceWatch::setChecksWanted(bool wanted)
+{
+    if (wanted == m_checksWanted)
+        return;
+    m_checksWanted = wanted;
+    if (wanted)
+        startChecks();
+    else
+        m_checks.reset();
+}
+
+void DeviceWatch::startChecks()
+{
+    const InputValues *state = m_devices.state(m_id);
+    if (!m_checksWanted || !m_stats || !state)
+        return;
+    std::vector<CheckedAxis> axes;
+    for (const DeviceDescription::Axis &axis : m_info.description.axes)
+        axes.push_back({axis.code, axis.minimum, axis.maximum, axis.fuzz, axis.flat, state->absValue(axis.code)});
+    std::vector<DeviceChecks::Button> buttons;
+    for (unsigned code : m_info.description.keys)
+        buttons.push_back({code, state->keyDown(code)});
+    m_checks = std::make_unique<DeviceChecks>(axes, buttons);
+}
+
+std::vector<StickPlot> DeviceWatch::stickPlots() const
+{
+    if (!m_checks)
+        return {};
+    return m_checks->plots(m_clock.now(m_host.nsecsElapsed() / 1000));
+}
+
 void DeviceWatch::stop()
 {
     m_devices.unwatch(this);
     m_notifier.reset();
     m_pause.stop();
     m_stats.reset();
+    m_checks.reset();
     m_info = {};
     m_serial = 0;
 }
@@ -154,6 +188,8 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
         m_recordedTo = std::max(m_recordedTo.value_or(e.time), e.time);
     }
     m_stats->feed(e);
+    if (m_checks)
+        m_checks->feed(e);
     if (event.type == EV_SYN)
         m_clock.observe(e.time, *e.readAt);
 }
@@ -180,6 +216,8 @@ void DeviceWatch::reset()
 {
     if (m_stats)
         m_stats->reset();
+    if (m_checks)
+        m_checks->reset();
     m_sinceReset = m_host.elapsed();
     m_recordedFrom = m_recordedTo;
 }
@@ -212,5 +250,7 @@ DeviceReport DeviceWatch::report()
     for (std::size_t i = 0; i < keys.size() && i < s.buttons.size(); ++i)
         r.buttons.push_back({keys[i], DeviceReport::codeName(EV_KEY, keys[i]), s.buttons[i]});
     r.reports = s.reports;
+    if (m_checks)
+        r.checks = m_checks->results(now);
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicechecks.h"
 #include "devicereport.h"
 #include "joystickdevices.h"
 #include "deviceclock.h"
@@ -28,6 +29,11 @@ class QSocketNotifier;
 // events, 40 ms of such a device, one tick), and the program wakes 100
 // times a second for it, not 1000. A device at rest wakes nobody.
 // Inactive, the watch neither reads nor counts anything.
+//
+// The checks (DeviceChecks) are fed the same events, but only while they
+// are wanted (the window's Checks part is open, or --report runs): they
+// exist only then, made afresh from the device's description and state,
+// so that a closed Checks part costs nothing.
 class DeviceWatch : public QObject, private EventObserver
 {
     Q_OBJECT
@@ -58,7 +64,15 @@ public:
     // The recording has been taken in up to eventTime, on its clock.
     void advanceTo(Micros eventTime);
 
-    // Starts the figures "since the last reset" again.
+    // Feeds the checks from now on, or drops them.
+    void setChecksWanted(bool wanted);
+    bool checksWanted() const { return m_checksWanted; }
+    // The checks of the watched device, while wanted; nullptr otherwise.
+    const DeviceChecks *checks() const { return m_checks.get(); }
+    // What to draw of each stick, as of now; empty without checks.
+    std::vector<StickPlot> stickPlots() const;
+
+    // Starts the figures "since the last reset" again, and the checks.
     void reset();
     // The figures as of now.
     DeviceReport report();
@@ -76,6 +90,7 @@ private:
     void deviceClosing() override;
     void restart();
     void start();
+    void startChecks();
     void stop();
     void listen();
     void readAwake();
@@ -90,6 +105,8 @@ private:
 
     JoystickDevices::Info m_info;
     std::unique_ptr<DeviceStats> m_stats;
+    bool m_checksWanted = false;
+    std::unique_ptr<DeviceChecks> m_checks;
     DeviceReport m_departed;
     DeviceClock m_clock;
     QElapsedTimer m_host;      // the host's steady clock

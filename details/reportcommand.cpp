@@ -30,6 +30,7 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     clock.start();
     DeviceWatch watch(devices);
     watch.setId(id);
+    watch.setChecksWanted(true);
     watch.setActive(true);
     if (!watch.present())
         return noDevice(watch, id, err);
@@ -78,6 +79,8 @@ int runRecordedReport(RecordedJoysticks &replay, std::uint32_t id, std::optional
     DeviceWatch watch(replay);
     watch.setRecorded(true);
     watch.setId(id);
+    // The same report as a live device's, checks included.
+    watch.setChecksWanted(true);
     watch.setActive(true);
     if (!watch.present())
         return noDevice(watch, id, err);

@@ -1,6 +1,7 @@
 #include "reportformat.h"
 
 #include "axestablemodel.h"
+#include "checksformat.h"
 #include "deviceidentity.h"
 #include "devicereport.h"
 #include "devicetext.h"
@@ -200,6 +201,9 @@ QString text(const DeviceReport &r)
                                     QString::number(b.figures.presses), QString::number(b.figures.shortPresses)};
             out += table(rows);
         }
+
+        if (r.checks)
+            out += QLatin1Char('\n') + ChecksFormat::text(*r.checks);
     }
 
     out += QLatin1Char('\n');
@@ -295,6 +299,8 @@ QByteArray json(const DeviceReport &r)
             });
         o["buttons"] = buttons;
         o["force_feedback"] = forceFeedbackJson(d);
+        if (r.checks)
+            o["checks"] = ChecksFormat::json(*r.checks);
     }
     o["not_readable"] = unreadableJson(r.unreadable);
     if (r.leftAfterSeconds) {

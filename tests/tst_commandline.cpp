@@ -49,6 +49,8 @@ private slots:
     void actions();
     void details_data();
     void details();
+    void checks_data();
+    void checks();
     void display_data();
     void display();
     void replay_data();
@@ -96,6 +98,7 @@ void TestCommandLine::actions_data()
                                                 << "bogus";
 
     QTest::newRow("--details: the window") << QStringList{"--details"} << A::OpenWindow << -1 << "" << "";
+    QTest::newRow("--checks: the window") << QStringList{"--checks"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--report") << QStringList{"--report", "0"} << A::Report << -1 << "" << "";
     QTest::newRow("--report with all its options") << QStringList{"--report=15", "--seconds", "0.5", "--json"}
                                                    << A::Report << -1 << "" << "";
@@ -211,6 +214,10 @@ void TestCommandLine::actions_data()
                                            << "choose one";
     QTest::newRow("--rumble and --details") << QStringList{"--rumble", "0", "--details"} << A::Refuse << 2 << ""
                                             << "choose one";
+    QTest::newRow("--checks and --report") << QStringList{"--checks", "--report", "0"} << A::Refuse << 2 << ""
+                                           << "choose one";
+    QTest::newRow("--checks and --list") << QStringList{"--list", "--checks"} << A::Refuse << 2 << ""
+                                         << "choose one";
 }
 
 void TestCommandLine::replay_data()
@@ -356,6 +363,26 @@ void TestCommandLine::details()
     QCOMPARE(command.openDetails(), details);
 }
 
+void TestCommandLine::checks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("checks");
+    QTest::newRow("the window alone") << QStringList{} << false;
+    QTest::newRow("--details") << QStringList{"--details"} << false;
+    QTest::newRow("--checks") << QStringList{"--checks"} << true;
+    QTest::newRow("--checks with --details") << QStringList{"--details", "--checks"} << true;
+    QTest::newRow("--checks with a Qt option") << QStringList{"--checks", "-platform", "offscreen"} << true;
+}
+
+void TestCommandLine::checks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, checks);
+    const CommandLine command(QStringList{"/usr/bin/quivermark"} + arguments, withDisplay());
+    QCOMPARE(command.action(), CommandLine::Action::OpenWindow);
+    QCOMPARE(command.openChecks(), checks);
+}
+
 void TestCommandLine::display_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -371,6 +398,8 @@ void TestCommandLine::display_data()
     QTest::newRow("no display") << QStringList{} << QStringList{} << QStringList{} << A::NoDisplay << unset;
     QTest::newRow("--details without a display") << QStringList{"--details"} << QStringList{} << QStringList{}
                                                  << A::NoDisplay << unset;
+    QTest::newRow("--checks without a display") << QStringList{"--checks"} << QStringList{} << QStringList{}
+                                                << A::NoDisplay << unset;
     QTest::newRow("DISPLAY set but empty") << QStringList{} << QStringList{"DISPLAY="} << QStringList{""}
                                            << A::NoDisplay << unset;
     QTest::newRow("an X display") << QStringList{} << QStringList{"DISPLAY=:5"} << QStringList{":5"} << A::OpenWindow

@@ -185,7 +185,9 @@ private slots:
         // All of them show, each lamp inside the grid and none on another.
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(w->contentScroll->verticalScrollBar()->maximum() == 0);
+        // The grid is as tall as all its rows: none is cut off, whether or
+        // not the window's content scrolls on this screen.
+        QVERIFY(w->buttonGrid->height() >= w->buttonGrid->heightForWidth(w->buttonGrid->width()));
         QRegion lamps;
         for (int i = 0; i < 25; ++i) {
             const QRect lamp = w->buttonGrid->lampRect(i);
