@@ -63,16 +63,31 @@ timeval after(const timeval &start, long long micros)
     return {static_cast<time_t>(seconds), static_cast<suseconds_t>(us - seconds * 1000000)};
 }
 
-// A real-time stamp as the same moment on another clock.
-timeval onClock(const timeval &real, clockid_t clock)
+long long micros(const timespec &t)
+{
+    return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+// How far clock runs ahead of the real-time clock, in microseconds. Read
+// between two looks at the real-time clock, and the closest pair of a few
+// kept, so that being preempted in between does not skew it.
+long long clockShift(clockid_t clock)
 {
     if (clock == CLOCK_REALTIME)
-        return real;
-    timespec now{}, other{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    clock_gettime(clock, &other);
-    const long long shift = (other.tv_sec - now.tv_sec) * 1000000LL + (other.tv_nsec - now.tv_nsec) / 1000;
-    return after(real, shift);
+        return 0;
+    long long best = 0, narrowest = -1;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        timespec before{}, other{}, later{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        clock_gettime(clock, &other);
+        clock_gettime(CLOCK_REALTIME, &later);
+        const long long gap = micros(later) - micros(before);
+        if (narrowest < 0 || gap < narrowest) {
+            narrowest = gap;
+            best = micros(other) - (micros(before) + gap / 2);
+        }
+    }
+    return best;
 }
 
 input_event stamped(unsigned type, unsigned code, int value, const timeval &when = realNow())
@@ -216,7 +231,11 @@ void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
         umockdev_ioctl_client_complete(client, -1, EINVAL);
         return;
     }
-    readerOf(client).clock = clock;
+    Reader &reader = readerOf(client);
+    reader.clock = clock;
+    // Taken once, so that every event of the reader moves by the same
+    // amount and the intervals between them stay as they were.
+    reader.clockShift = clockShift(clock);
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 
@@ -368,7 +387,7 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
 
 void EmulatedEvdevNode::push(Reader &reader, input_event event)
 {
-    const timeval when = onClock({event.input_event_sec, event.input_event_usec}, reader.clock);
+    const timeval when = after({event.input_event_sec, event.input_event_usec}, reader.clockShift);
     event.input_event_sec = when.tv_sec;
     event.input_event_usec = when.tv_usec;
     reader.queue.push_back(event);
@@ -450,7 +469,7 @@ void EmulatedEvdevNode::deliver(const EventScript::Report &report, const timeval
         }
         Reader &reader = it->second;
         if (report.lost) {
-            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, onClock(when, reader.clock)));
+            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, after(when, reader.clockShift)));
             reader.complete = 0;
             ++m_overflows;
         } else {

@@ -117,6 +117,7 @@ private:
         // The clock its events are stamped with (EVIOCSCLOCKID), as the
         // kernel keeps one for each open file.
         clockid_t clock = CLOCK_REALTIME;
+        long long clockShift = 0; // microseconds from the real-time clock to clock
     };
 
     static int onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
