@@ -49,8 +49,18 @@ if command -v readelf >/dev/null 2>&1; then
 fi
 
 # --demo finds the recording where the package put it, wherever that is
-# unpacked (no display needed for a report of it).
-"$root/usr/bin/quivermark" --demo --report 0 --seconds 1 >"$tmp/demo.txt" 2>&1 \
+# unpacked (no display needed for a report of it). A package of another
+# architecture runs under qemu, as its tests do.
+runner=
+arch=$(dpkg-deb -f "$deb" Architecture)
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    case "$arch" in
+    arm64) runner="qemu-aarch64 -L /" ;;
+    *) fail "no way to run a $arch binary here" ;;
+    esac
+    command -v "${runner%% *}" >/dev/null 2>&1 || fail "${runner%% *} is needed to run the $arch binary"
+fi
+$runner "$root/usr/bin/quivermark" --demo --report 0 --seconds 1 >"$tmp/demo.txt" 2>&1 \
     || fail "--demo --report from the package: $(cat "$tmp/demo.txt")"
 grep -qxF "Event node:     $root/usr/share/quivermark/flightstick.evemu" "$tmp/demo.txt" \
     || fail "--demo did not take the package's recording: $(cat "$tmp/demo.txt")"
