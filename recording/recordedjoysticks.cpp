@@ -222,16 +222,16 @@ void RecordedJoysticks::rearm()
 {
     if (m_timer < 0)
         return;
-    itimerspec spec{};
+    itimerspec schedule{};
     if (const std::optional<std::int64_t> due = nextDue()) {
         const std::int64_t wait = std::clamp<std::int64_t>(*due - (m_clock() - m_started), 0, LongestWait);
-        spec.it_value.tv_sec = static_cast<time_t>(wait / 1000000);
-        spec.it_value.tv_nsec = static_cast<long>(wait % 1000000 * 1000);
+        schedule.it_value.tv_sec = static_cast<time_t>(wait / 1000000);
+        schedule.it_value.tv_nsec = static_cast<long>(wait % 1000000 * 1000);
         // Due already: a zero time would disarm the timer instead.
         if (wait == 0)
-            spec.it_value.tv_nsec = 1;
+            schedule.it_value.tv_nsec = 1;
     }
-    timerfd_settime(m_timer, 0, &spec, nullptr);
+    timerfd_settime(m_timer, 0, &schedule, nullptr);
 }
 
 std::optional<std::int64_t> RecordedJoysticks::nextDue() const
