@@ -2,6 +2,7 @@
 
 #include "checkmessages.h"
 #include "devicereport.h"
+#include "eventcodename.h"
 #include "pollingcheck.h"
 #include "stickcheck.h"
 
@@ -137,7 +138,7 @@ QJsonArray strings(const std::vector<std::string> &list)
 
 QString axisName(unsigned code)
 {
-    return q(DeviceReport::codeName(EV_ABS, code));
+    return q(eventCodeName(EV_ABS, code));
 }
 
 } // namespace

@@ -42,7 +42,4 @@ struct DeviceReport {
     // When the device left while --report read it: how many seconds after
     // the start. The figures are those from before.
     std::optional<double> leftAfterSeconds;
-
-    // The kernel's name of an event code, or the code in hex.
-    static std::string codeName(unsigned type, unsigned code);
 };

@@ -1,5 +1,6 @@
 #include "devicewatch.h"
 
+#include "eventcodename.h"
 #include "inputvalues.h"
 
 #include <QSocketNotifier>
@@ -243,12 +244,12 @@ DeviceReport DeviceWatch::report()
     const std::vector<DeviceDescription::Axis> &axes = m_info.description.axes;
     for (std::size_t i = 0; i < axes.size() && i < s.axes.size(); ++i) {
         const DeviceDescription::Axis &a = axes[i];
-        r.axes.push_back({a.code, DeviceReport::codeName(EV_ABS, a.code), a.minimum, a.maximum, a.fuzz, a.flat,
+        r.axes.push_back({a.code, eventCodeName(EV_ABS, a.code), a.minimum, a.maximum, a.fuzz, a.flat,
                           a.resolution, s.axes[i]});
     }
     const std::vector<unsigned> &keys = m_info.description.keys;
     for (std::size_t i = 0; i < keys.size() && i < s.buttons.size(); ++i)
-        r.buttons.push_back({keys[i], DeviceReport::codeName(EV_KEY, keys[i]), s.buttons[i]});
+        r.buttons.push_back({keys[i], eventCodeName(EV_KEY, keys[i]), s.buttons[i]});
     r.reports = s.reports;
     if (m_checks)
         r.checks = m_checks->results(now);

@@ -6,11 +6,12 @@
 // shown with the controls for what a device declares, and a new player
 // for every device at the ID.
 #include "detailswindow.h"
-#include "forcefeedbackplayer.h"
 #include "devicereport.h"
+#include "eventcodename.h"
+#include "fixturedevice.h"
+#include "forcefeedbackplayer.h"
 #include "mainwindow.h"
 #include "reportformat.h"
-#include "fixturedevice.h"
 #include "scriptedjoysticks.h"
 #include "valuebardelegate.h"
 
@@ -47,7 +48,7 @@ QStringList buttonNames(const std::string &fixture)
 {
     QStringList names;
     for (unsigned code : FixtureDevice::named(fixture).description().keys)
-        names << QString::fromStdString(DeviceReport::codeName(EV_KEY, code));
+        names << QString::fromStdString(eventCodeName(EV_KEY, code));
     return names;
 }
 
