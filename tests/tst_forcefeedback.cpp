@@ -14,15 +14,14 @@
 #include "forcefeedbackplayer.h"
 #include "nodereport.h"
 #include "processusage.h"
+#include "withoutdacoverride.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <linux/capability.h>
 #include <linux/input.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,41 +106,6 @@ const Request *find(const EmulatedEvdevNode &node, std::vector<Request> &log, Re
             return &r;
     return nullptr;
 }
-
-// Reaches the effective capabilities directly, so that a test run as root
-// can still meet a node it may not open.
-bool setDacOverride(bool on)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        if (on)
-            data[cap / 32].effective |= 1u << (cap % 32);
-        else
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-    }
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
-// Drops the override while it lives, so that a test run as root meets a
-// node it may only read as a user does.
-class WithoutDacOverride
-{
-public:
-    WithoutDacOverride() : m_root(geteuid() == 0) { m_ok = !m_root || setDacOverride(false); }
-    ~WithoutDacOverride()
-    {
-        if (m_root)
-            setDacOverride(true);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_root;
-    bool m_ok;
-};
 
 ff_effect rumbleEffect()
 {
