@@ -306,6 +306,8 @@ def evemu_seeds():
     yield "undeclared-event", stick.replace(b"E: 0.040000 0001 0120", b"E: 0.040000 0002 0000")
     yield "code-past-its-type", stick.replace(b"B: 03 63 00 03", b"B: 03 63 00 03 00 00 00 00 00 80")
     yield "long-name", stick.replace(b"N: Logitech", b"N: " + b"x" * 5000)
+    # Fits a line, but not the header comment that repeats it when written.
+    yield "name-near-line-limit", stick.replace(b"N: Logitech", b"N: " + b"x" * 4060)
     yield "binary", b"# EVEMU 1.3\nN: \x00\xff\x1b[31m\nI: 0 0 0 0\n"
 
 

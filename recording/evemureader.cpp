@@ -301,6 +301,8 @@ bool Parser::name(std::string_view rest)
         return fail("a second N: line; a recording holds one device");
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
+    if (rest.size() > EvemuReader::MaxNameLength)
+        return fail("a device name longer than " + std::to_string(EvemuReader::MaxNameLength) + " bytes");
     m_name = std::string(rest);
     return true;
 }

@@ -70,6 +70,10 @@ public:
     };
 
     static constexpr std::size_t MaxLineLength = 4096;
+    // Kernel device names are a few dozen bytes (libevdev keeps at most 255).
+    // The limit leaves room for the header comment that repeats the name, so
+    // whatever is read can be written out and read back.
+    static constexpr std::size_t MaxNameLength = 1024;
     // A ten-minute recording of a device sending 1000 reports a second, with
     // a few events per report, holds about three million.
     static constexpr std::size_t MaxEvents = 10'000'000;

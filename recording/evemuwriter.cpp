@@ -1,5 +1,6 @@
 #include "evemuwriter.h"
 
+#include "evemureader.h"
 #include "inputvalues.h"
 
 #include <libevdev/libevdev.h>
@@ -61,7 +62,7 @@ Recording declared(const DeviceDescription &device, const std::vector<Recording:
 {
     Recording r;
     DeviceDescription &d = r.description;
-    d.name = device.name;
+    d.name = device.name.substr(0, EvemuReader::MaxNameLength);
     std::replace(d.name.begin(), d.name.end(), '\n', ' ');
     std::replace(d.name.begin(), d.name.end(), '\r', ' ');
     d.id = device.id;

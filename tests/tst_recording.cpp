@@ -447,6 +447,7 @@ private slots:
     void writerFormat();
     void roundTrip_data();
     void roundTrip();
+    void longNameWrittenCut();
     void replayFollowsTheFile();
     void replayLoops();
     void replayAtRest();
@@ -646,6 +647,8 @@ void TestRecording::badFiles_data()
                                     << "E: SECONDS.MICROSECONDS TYPE CODE VALUE";
     QTest::newRow("cut in the middle of the last line") << cut << 17 << "ends in the middle of this line";
     QTest::newRow("a line too long") << replaced(2, "N: " + QByteArray(5000, 'x')) << 2 << "longer than 4096";
+    QTest::newRow("a name too long to write back") << replaced(2, "N: " + QByteArray(4090, 'x')) << 2
+                                                   << "name longer than 1024";
     QTest::newRow("a NUL byte") << replaced(2, QByteArray("N: a\0b", 6)) << 2 << "NUL byte";
     QTest::newRow("bytes that are no text, quoted safely") << replaced(4, "\x1b[2J\xff: x") << 4
                                                           << "\"\\x1b[2J\\xff: x\"";
@@ -849,6 +852,16 @@ void TestRecording::roundTrip()
     QCOMPARE(seenOf(back.events), seenOf(recording.events, -earliest));
     // And what was read back writes the same text again.
     QCOMPARE(EvemuWriter::text(back, "6.1.0"), text);
+}
+
+void TestRecording::longNameWrittenCut()
+{
+    // A name from elsewhere than a file (a fixture, a future kernel) can be
+    // longer than a file may hold; what is written must still read back.
+    const Recording r(Rec().name(std::string(5000, 'n')).abs(ABS_X, 0, 10, 5));
+    Recording back;
+    QVERIFY(reads(QByteArray::fromStdString(EvemuWriter::text(r, "6.1.0")), &back));
+    QCOMPARE(back.description.name, std::string(EvemuReader::MaxNameLength, 'n'));
 }
 
 void TestRecording::replayFollowsTheFile()
