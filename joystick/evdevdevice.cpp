@@ -1,10 +1,12 @@
 #include "evdevdevice.h"
 
 #include "eventobserver.h"
+#include "evdevreader.h"
 
 #include <libevdev/libevdev.h>
 
 #include <cerrno>
+#include <vector>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -21,8 +23,11 @@ void EvdevDevice::Free::operator()(libevdev *dev) const
     libevdev_free(dev);
 }
 
+EvdevDevice::EvdevDevice(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+
 EvdevDevice::~EvdevDevice()
 {
+    m_reader.reset();
     if (m_observer)
         m_observer->deviceClosing();
 }
@@ -43,6 +48,11 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     // switch keeps it, and the statistics cope with its jumps.
     libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
     opened->describe();
+    for (const DeviceDescription::Axis &axis : opened->m_description.axes)
+        opened->m_absValues[axis.code] = libevdev_get_event_value(dev, EV_ABS, axis.code);
+    for (unsigned code : opened->m_description.keys)
+        opened->m_keysDown[code] = libevdev_get_event_value(dev, EV_KEY, code) != 0;
+    opened->m_reader = std::make_unique<EvdevReader>(dev, fd);
     *device = std::move(opened);
     return 0;
 }
@@ -91,43 +101,40 @@ void EvdevDevice::describe()
 
 int EvdevDevice::drain()
 {
-    libevdev *dev = m_dev.get();
-    input_event ev;
-    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
-    for (;;) {
-        const int rc = libevdev_next_event(dev, flags, &ev);
-        if (rc == LIBEVDEV_READ_STATUS_SYNC) {
-            // Events were dropped: the first answer is the SYN_DROPPED
-            // itself, then libevdev replays the difference to the device's
-            // real state; take it all now.
-            if (m_observer)
-                m_observer->deviceEvent(ev, flags == LIBEVDEV_READ_FLAG_SYNC);
-            flags = LIBEVDEV_READ_FLAG_SYNC;
-            continue;
-        }
-        if (rc == LIBEVDEV_READ_STATUS_SUCCESS) {
-            if (m_observer)
-                m_observer->deviceEvent(ev, false);
-            continue;
-        }
-        if (rc == -EAGAIN) {
-            if (flags == LIBEVDEV_READ_FLAG_SYNC) {
-                // The resync is done; go on with the normal queue.
-                flags = LIBEVDEV_READ_FLAG_NORMAL;
-                continue;
-            }
-            return 0;
-        }
-        return rc;
+    if (!m_reader)
+        return -EBADF;
+    std::vector<EvdevReader::Event> events;
+    const int rc = m_reader->take(&events);
+    for (const EvdevReader::Event &e : events) {
+        // libevdev has let through only codes the device declares.
+        const input_event &ev = e.event;
+        if (ev.type == EV_ABS && ev.code < ABS_CNT)
+            m_absValues[ev.code] = ev.value;
+        else if (ev.type == EV_KEY && ev.code < KEY_CNT)
+            m_keysDown[ev.code] = ev.value != 0;
+        if (m_observer)
+            m_observer->deviceEvent(ev, e.synthetic);
     }
+    return rc;
 }
 
+int EvdevDevice::readyFd() const
+{
+    return m_reader ? m_reader->readyFd() : -1;
+}
+
+// A device built in memory has no reader: its state is libevdev's, set by
+// whoever built it.
 int EvdevDevice::absValue(unsigned code) const
 {
-    return libevdev_get_event_value(m_dev.get(), EV_ABS, code);
+    if (!m_reader)
+        return libevdev_get_event_value(m_dev.get(), EV_ABS, code);
+    return code < ABS_CNT ? m_absValues[code] : 0;
 }
 
 bool EvdevDevice::keyDown(unsigned code) const
 {
-    return libevdev_get_event_value(m_dev.get(), EV_KEY, code) != 0;
+    if (!m_reader)
+        return libevdev_get_event_value(m_dev.get(), EV_KEY, code) != 0;
+    return code < KEY_CNT && m_keysDown[code];
 }

@@ -3,17 +3,23 @@
 #include "devicedescription.h"
 #include "inputvalues.h"
 
+#include <linux/input.h>
+
+#include <array>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <utility>
 
 class EventObserver;
+class EvdevReader;
 struct libevdev;
 
-// One open evdev node. libevdev keeps the device's state, including the
-// resynchronisation after the kernel has dropped events; drain() feeds it
-// every pending event without blocking. The node is opened read-only,
-// non-blocking and close-on-exec, and never grabbed.
+// One open evdev node. A reader thread keeps its events from being dropped
+// (EvdevReader); drain() hands every event read so far to the observer and
+// to the state the mapping reads, so that the state is always that of the
+// events handed out. The node is opened read-only, non-blocking and
+// close-on-exec, and never grabbed.
 class EvdevDevice final : public InputValues
 {
 public:
@@ -41,8 +47,9 @@ public:
     void setObserver(EventObserver *observer) { m_observer = observer; }
     EventObserver *observer() const { return m_observer; }
 
-    // The node's descriptor, to learn when it has events to read.
-    int fd() const { return m_fd.get(); }
+    // Readable while events wait for drain(); -1 for a device built in
+    // memory.
+    int readyFd() const;
 
     int absValue(unsigned code) const override;
     bool keyDown(unsigned code) const override;
@@ -64,12 +71,17 @@ private:
     };
     struct Free { void operator()(libevdev *dev) const; };
 
-    EvdevDevice(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    EvdevDevice(std::string path, int fd);
     void describe();
 
     std::string m_path;
     UniqueFd m_fd;
     std::unique_ptr<libevdev, Free> m_dev;
+    // Declared after m_dev: the thread stops before libevdev is freed.
+    std::unique_ptr<EvdevReader> m_reader;
     DeviceDescription m_description;
     EventObserver *m_observer = nullptr;
+    // The controls' state as of the events drained.
+    std::array<int, ABS_CNT> m_absValues{};
+    std::bitset<KEY_CNT> m_keysDown;
 };

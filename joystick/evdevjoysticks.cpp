@@ -124,7 +124,7 @@ int EvdevJoysticks::readableFd(std::uint32_t id)
 {
     if (id >= MaxDevices || !m_slots[id].device)
         return -1;
-    return m_slots[id].device->fd();
+    return m_slots[id].device->readyFd();
 }
 
 void EvdevJoysticks::refresh(std::uint32_t id)

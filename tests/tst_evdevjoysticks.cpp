@@ -19,10 +19,13 @@
 #include "withoutdacoverride.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <linux/input.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +124,7 @@ private slots:
     void everyEventReachesTheObserver_data();
     void everyEventReachesTheObserver();
     void dropsAndResyncReachTheObserver();
+    void readsWhileNobodyAsks();
 
 private:
     // What udev says of a device: what its fixture says, nothing at all, or
@@ -809,6 +813,7 @@ void TestEvdevJoysticks::dropsAndResyncReachTheObserver()
     m_joysticks = std::make_unique<EvdevJoysticks>();
     Recorder recorder;
     m_joysticks->watch(0, &recorder);
+    const auto unwatch = qScopeGuard([&] { m_joysticks->unwatch(&recorder); });
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
 
     // The kernel's queue overflowed after the first report: libevdev asks
@@ -825,6 +830,52 @@ void TestEvdevJoysticks::dropsAndResyncReachTheObserver()
     QCOMPARE(writeEvents(deviceEnd, after), sizeOf(after));
     QTRY_VERIFY(m_joysticks->readNow(0) == 0 && recorder.seen.size() >= 7);
     QCOMPARE(recorder.seen.mid(5), QStringList({"50000 3 0 600", "50000 0 0 0"}));
+}
+
+void TestEvdevJoysticks::readsWhileNobodyAsks()
+{
+    // The node is read on a thread of its own while the window's thread is
+    // busy elsewhere, so the kernel's short queue does not overflow; what
+    // was read waits, in order, until it is taken.
+    addDevice("flightstick", 3);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    Recorder recorder;
+    m_joysticks->watch(0, &recorder);
+    const auto unwatch = qScopeGuard([&] { m_joysticks->unwatch(&recorder); });
+    JoystickPosition before{};
+    QCOMPARE(pos(0, &before), JoystickStatus::Ok);
+    const int ready = m_joysticks->readableFd(0);
+    QVERIFY(ready >= 0);
+    auto readable = [ready] {
+        pollfd p{ready, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    QVERIFY(!readable());
+
+    // Each burst is less than the emulated node's buffer, so it arrives
+    // whole; a second one fits only once the first has been read.
+    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
+    QVERIFY(::fcntl(deviceEnd, F_SETFL, ::fcntl(deviceEnd, F_GETFL) | O_NONBLOCK) == 0);
+    auto burst = [](int from) {
+        Events events;
+        for (int i = from; i < from + 50; ++i)
+            events.at(i).abs(ABS_X, i).syn();
+        return events;
+    };
+    QCOMPARE(writeEvents(deviceEnd, burst(1)), sizeOf(burst(1)));
+    QTRY_VERIFY(readable());
+    QCOMPARE(writeEvents(deviceEnd, burst(51)), sizeOf(burst(51)));
+    QVERIFY(recorder.seen.isEmpty());
+
+    QTRY_VERIFY(m_joysticks->readNow(0) == 0 && recorder.seen.size() >= 200);
+    QCOMPARE(recorder.seen.size(), 200);
+    for (int i = 1; i <= 100; ++i)
+        QCOMPARE(recorder.seen.at(2 * (i - 1)), QStringLiteral("%1 3 0 %2").arg(i * 1000).arg(i));
+    QVERIFY(!readable());
+    JoystickPosition after{};
+    QCOMPARE(pos(0, &after), JoystickStatus::Ok);
+    const DeviceDescription &stick = m_joysticks->device(0)->description();
+    QCOMPARE(after.x, JoystickMapping::scale(100, *stick.axis(ABS_X)));
 }
 
 QTEST_GUILESS_MAIN(TestEvdevJoysticks)
