@@ -23,11 +23,11 @@ class QSocketNotifier;
 // which starts the figures afresh; those of the device that left are kept
 // (departedReport()).
 //
-// While active the device is read as soon as its node has events, and
-// then every ReadPauseMs for as long as events keep coming: a device
-// sending 1000 reports a second never fills the kernel's queue (about 128
-// events, 40 ms of such a device, one tick), and the program wakes 100
-// times a second for it, not 1000. A device at rest wakes nobody.
+// While active the device is read as soon as it has events, and then
+// every ReadPauseMs for as long as events keep coming: the figures follow
+// within a tick, and the window wakes 25 times a second for a device
+// sending 1000 reports, not 1000. The kernel's short queue is the driver's
+// concern (it reads on a thread of its own). A device at rest wakes nobody.
 // Inactive, the watch neither reads nor counts anything.
 //
 // The checks (DeviceChecks) are fed the same events, but only while they
@@ -39,7 +39,7 @@ class DeviceWatch : public QObject, private EventObserver
     Q_OBJECT
 
 public:
-    static constexpr int ReadPauseMs = 10;
+    static constexpr int ReadPauseMs = 40;
 
     explicit DeviceWatch(JoystickDevices &devices, QObject *parent = nullptr);
     ~DeviceWatch() override;

@@ -16,7 +16,12 @@ void ReportStats::report(Micros t)
             ++m_pauses;
             m_longestPause = std::max(interval, m_longestPause.value_or(0));
         } else {
-            ++m_intervals[interval];
+            const auto at = std::lower_bound(m_intervals.begin(), m_intervals.end(), interval,
+                                             [](const auto &entry, Micros i) { return entry.first < i; });
+            if (at != m_intervals.end() && at->first == interval)
+                ++at->second;
+            else
+                m_intervals.insert(at, {interval, 1});
             ++m_intervalCount;
             if (m_intervalCount >= 2 * m_usualAt || m_intervalCount >= m_usualAt + UsualEvery) {
                 m_usual = percentile(50);
@@ -71,7 +76,7 @@ std::optional<Micros> ReportStats::percentile(int percent) const
         if (seen >= rank)
             return interval;
     }
-    return m_intervals.rbegin()->first;
+    return m_intervals.back().first;
 }
 
 ReportStats::Figures ReportStats::figures(Micros now, std::optional<Micros> from) const

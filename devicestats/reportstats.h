@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The device's reports (SYN_REPORT frames): how many arrive per second, how
 // regular the intervals between them are while the device reports, its
@@ -62,9 +63,11 @@ private:
     std::optional<Micros> m_longestPause;
     std::optional<Micros> m_last; // unset after a drop: the next gap is no interval
     std::deque<Micros> m_times;
-    // Interval -> how often it was seen. Intervals cluster on a few values,
-    // so this stays small.
-    std::map<Micros, std::int64_t> m_intervals;
+    // (interval, how often it was seen), in order of interval. Intervals
+    // cluster around the device's period, so after the first seconds a
+    // report finds its interval among the known ones: a search through
+    // contiguous memory, not a walk through a tree's nodes.
+    std::vector<std::pair<Micros, std::int64_t>> m_intervals;
     std::int64_t m_intervalCount = 0;
     // The median interval, worked out again as the intervals double in
     // number and then every UsualEvery intervals; kept through a reset,

@@ -20,16 +20,15 @@ class QSocketNotifier;
 // or until the device leaves.
 //
 // It reads as the details' watch does: as soon as the device has events,
-// then every ReadPauseMs for as long as they keep coming, so that a
-// device sending 1000 reports a second never fills the kernel's queue
-// (about 128 events, 40 ms of such a device). Each read's events go to
-// the file at once, in whole lines.
+// then every ReadPauseMs for as long as they keep coming (the driver's own
+// thread keeps the kernel's short queue from overflowing meanwhile). Each
+// read's events go to the file at once, in whole lines.
 class DeviceRecorder : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int ReadPauseMs = 10;
+    static constexpr int ReadPauseMs = 40;
 
     enum class Ended { No, Stopped, DeviceLeft, WriteFailed };
 
