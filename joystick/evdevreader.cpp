@@ -94,6 +94,7 @@ void EvdevReader::signalReady()
 
 void EvdevReader::run()
 {
+    bool streaming = false;
     for (;;) {
         {
             std::unique_lock lock(m_lock);
@@ -103,19 +104,25 @@ void EvdevReader::run()
             if (m_stop)
                 return;
         }
-        pollfd fds[] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents)
-            return;
-        if (fds[0].revents) {
+        // A device at rest is waited for; one that streams is read after
+        // each pause without asking first, one wake-up a pause.
+        if (!streaming) {
+            pollfd fds[] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents)
+                return;
+        }
+        {
             const std::lock_guard lock(m_lock);
+            const std::size_t before = m_queue.size();
             if (const int rc = readPending(MaxQueued); rc < 0)
                 m_error = rc;
+            streaming = m_queue.size() > before && m_error == 0;
             signalReady();
         }
         // Let the reports of a fast device gather: one wake-up reads many.
-        // A node in error (not gone) is also not polled again at once.
+        // A node in error (not gone) is also not read again at once.
         pollfd wake{m_wake, POLLIN, 0};
         if (::poll(&wake, 1, PauseMs) > 0)
             return;

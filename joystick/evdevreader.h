@@ -49,7 +49,7 @@ public:
     static constexpr std::size_t MaxQueued = 16384;
     // After reading, the thread lets reports gather this long; the
     // kernel's queue holds several times as much.
-    static constexpr int PauseMs = 8;
+    static constexpr int PauseMs = 10;
 
 private:
     void run();
