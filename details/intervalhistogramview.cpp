@@ -18,10 +18,12 @@ IntervalHistogramView::IntervalHistogramView(QWidget *parent)
 
 void IntervalHistogramView::setPolling(const PollingResult &polling)
 {
-    if (m_drawn && polling.histogram == m_polling.histogram && polling.histogramOverflow == m_polling.histogramOverflow
+    std::vector<int> bars = barHeights(polling);
+    if (m_drawn && bars == m_barsDrawn && polling.histogramOverflow == m_polling.histogramOverflow
         && polling.reportingIntervalUs == m_polling.reportingIntervalUs)
         return;
     m_polling = polling;
+    m_barsDrawn = std::move(bars);
     draw();
     m_drawn = true;
     update();
@@ -67,21 +69,30 @@ void IntervalHistogramView::draw()
             p.drawLine(QPointF(x, Top), QPointF(x, bottom - 1));
         }
     }
-    const std::uint32_t most = *std::max_element(m_polling.histogram.begin(), m_polling.histogram.end());
-    if (most > 0) {
-        // log(1 + n): one interval still shows as a bar.
-        const double scale = PlotHeight / std::log1p(double(most));
-        for (int i = 0; i < PollingResult::HistogramBins; ++i) {
-            const std::uint32_t n = m_polling.histogram[std::size_t(i)];
-            if (n == 0)
-                continue;
-            const int h = std::max(1, int(std::lround(std::log1p(double(n)) * scale)));
+    for (int i = 0; i < PollingResult::HistogramBins; ++i) {
+        const int h = m_barsDrawn[std::size_t(i)];
+        if (h > 0)
             p.fillRect(Left + i * BarWidth, bottom - h, BarWidth, h, BarColour);
-        }
     }
     p.setPen(Qt::black);
     p.drawText(QRect(Left, bottom + 20, right - Left, 16), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Longer than 20 ms: %1").arg(m_polling.histogramOverflow));
+}
+
+std::vector<int> IntervalHistogramView::barHeights(const PollingResult &polling) const
+{
+    std::vector<int> heights(std::size_t(PollingResult::HistogramBins), 0);
+    const std::uint32_t most = *std::max_element(polling.histogram.begin(), polling.histogram.end());
+    if (most == 0)
+        return heights;
+    // log(1 + n): one interval still shows as a bar.
+    const double scale = PlotHeight / std::log1p(double(most));
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const std::uint32_t n = polling.histogram[i];
+        if (n > 0)
+            heights[i] = std::max(1, int(std::lround(std::log1p(double(n)) * scale)));
+    }
+    return heights;
 }
 
 void IntervalHistogramView::paintEvent(QPaintEvent *)

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 // The polling check's intervals between reports while a stick moves, as
 // a histogram drawn into an off-screen picture that the widget only
 // copies: a bar per 0.125 ms from 0 to 20 ms, on a logarithmic scale so
@@ -44,7 +46,12 @@ private:
 
     QImage m_background;
     QImage m_picture;
+    // The bars' heights in pixels: counts grow at every refresh while the
+    // device reports, but the bars, on a log scale, seldom move.
+    std::vector<int> barHeights(const PollingResult &polling) const;
+
     PollingResult m_polling;
+    std::vector<int> m_barsDrawn;
     bool m_drawn = false;
     int m_draws = 0;
 };

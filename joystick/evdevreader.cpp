@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 EvdevReader::EvdevReader(libevdev *dev, int fd)
@@ -14,10 +15,14 @@ EvdevReader::EvdevReader(libevdev *dev, int fd)
     , m_ready(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
-    // Without its descriptors the thread could not be stopped: reading then
-    // happens only in take(), as it would without a thread.
-    if (m_ready >= 0 && m_wake >= 0)
+    // Without its descriptors, or without a thread (out of resources), the
+    // node is read only in take(), as it was before there was a thread.
+    if (m_ready < 0 || m_wake < 0)
+        return;
+    try {
         m_thread = std::thread(&EvdevReader::run, this);
+    } catch (const std::system_error &) {
+    }
 }
 
 EvdevReader::~EvdevReader()

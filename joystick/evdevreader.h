@@ -39,8 +39,9 @@ public:
     // device is gone, and from then on).
     int take(std::vector<Event> *events);
 
-    // Readable while events (or an error) wait to be taken.
-    int readyFd() const { return m_ready; }
+    // Readable while events (or an error) wait to be taken: the thread's
+    // signal, or without a thread the node itself.
+    int readyFd() const { return m_thread.joinable() ? m_ready : m_fd; }
 
     // Events the thread queues before it leaves the rest to the kernel,
     // which drops them and says so (SYN_DROPPED) when nobody takes them: a
