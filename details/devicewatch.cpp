@@ -147,11 +147,17 @@ void DeviceWatch::readAwake()
     m_notifier->setEnabled(false);
     m_pause.start();
     read();
+    m_eventsAtPause = m_events;
 }
 
 void DeviceWatch::readAfterPause()
 {
-    if (read()) {
+    // Events taken since the pause began, by this read or by the main
+    // window's tick, mean that the device still streams: another pause,
+    // rather than waking for the next event only to pause again.
+    read();
+    if (m_events != m_eventsAtPause) {
+        m_eventsAtPause = m_events;
         m_pause.start();
         return;
     }
@@ -160,14 +166,10 @@ void DeviceWatch::readAfterPause()
         m_notifier->setEnabled(true);
 }
 
-bool DeviceWatch::read()
+void DeviceWatch::read()
 {
-    const std::uint64_t before = m_events;
-    if (m_devices.readNow(m_id) == -ENODEV) {
+    if (m_devices.readNow(m_id) == -ENODEV)
         follow();
-        return false;
-    }
-    return m_events != before;
 }
 
 void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)

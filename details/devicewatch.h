@@ -95,8 +95,8 @@ private:
     void listen();
     void readAwake();
     void readAfterPause();
-    // Reads the device; true when that brought events.
-    bool read();
+    // Reads the device, and follows it when it has gone.
+    void read();
 
     JoystickDevices &m_devices;
     std::uint32_t m_id = 0;
@@ -115,6 +115,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_pause;
     std::uint64_t m_events = 0; // events taken in so far
+    std::uint64_t m_eventsAtPause = 0; // m_events when the pause began
 
     bool m_recorded = false;
     std::optional<Micros> m_recordedFrom; // the first event, or the last at a reset
