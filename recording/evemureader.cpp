@@ -21,26 +21,6 @@ constexpr std::size_t MaxMaskBytes = 128;
 constexpr std::size_t MaxPropertyBytes = 64;
 constexpr std::uint64_t MaxSeconds = 4294967295u;
 
-// The last code of each event type, or -1 for a type without codes. B: 00
-// is the mask of the event types themselves.
-int lastCode(unsigned type)
-{
-    switch (type) {
-    case EV_SYN: return EV_MAX;
-    case EV_KEY: return KEY_MAX;
-    case EV_REL: return REL_MAX;
-    case EV_ABS: return ABS_MAX;
-    case EV_MSC: return MSC_MAX;
-    case EV_SW: return SW_MAX;
-    case EV_LED: return LED_MAX;
-    case EV_SND: return SND_MAX;
-    case EV_REP: return REP_MAX;
-    case EV_FF: return FF_MAX;
-    case EV_FF_STATUS: return FF_STATUS_MAX;
-    }
-    return -1;
-}
-
 std::string hex(unsigned value, int digits = 2)
 {
     char text[16];
@@ -357,7 +337,7 @@ bool Parser::bits(std::string_view rest)
     if (m_maskBytes[type] == 0)
         m_maskLine[type] = m_lineNo;
     m_anyMask = true;
-    const int last = lastCode(type);
+    const int last = Recording::lastCode(type);
     for (std::size_t i = 1; i < f.size(); ++i) {
         unsigned byte = 0;
         if (!parseHex(f[i], 2, &byte))
@@ -499,7 +479,7 @@ bool Parser::describe(bool atEvents)
     for (unsigned type = 0; type <= EV_MAX; ++type) {
         if (type == EV_SYN || type == EV_KEY || type == EV_ABS)
             continue;
-        for (int code = 0; code <= lastCode(type); ++code)
+        for (int code = 0; code <= Recording::lastCode(type); ++code)
             if (m_bits[type].test(static_cast<std::size_t>(code)))
                 m_recording.otherCodes.push_back({static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(code)});
     }

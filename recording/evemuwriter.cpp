@@ -14,25 +14,6 @@
 
 namespace {
 
-// The last code of each event type whose codes the file lists, or -1.
-int lastCode(unsigned type)
-{
-    switch (type) {
-    case EV_SYN: return EV_MAX; // B: 00 holds the types
-    case EV_KEY: return KEY_MAX;
-    case EV_REL: return REL_MAX;
-    case EV_ABS: return ABS_MAX;
-    case EV_MSC: return MSC_MAX;
-    case EV_SW: return SW_MAX;
-    case EV_LED: return LED_MAX;
-    case EV_SND: return SND_MAX;
-    case EV_REP: return REP_MAX;
-    case EV_FF: return FF_MAX;
-    case EV_FF_STATUS: return FF_STATUS_MAX;
-    }
-    return -1;
-}
-
 std::string typeName(unsigned type)
 {
     const char *name = libevdev_event_type_get_name(type);
@@ -81,7 +62,7 @@ Recording declared(const DeviceDescription &device, const std::vector<Recording:
         codes->erase(std::unique(codes->begin(), codes->end()), codes->end());
     }
     for (const Recording::Code &c : otherCodes)
-        if (c.type != EV_SYN && c.type != EV_KEY && c.type != EV_ABS && c.type <= EV_MAX && c.code <= lastCode(c.type))
+        if (c.type != EV_SYN && c.type != EV_KEY && c.type != EV_ABS && c.type <= EV_MAX && c.code <= Recording::lastCode(c.type))
             r.otherCodes.push_back(c);
     std::sort(r.otherCodes.begin(), r.otherCodes.end());
     r.otherCodes.erase(std::unique(r.otherCodes.begin(), r.otherCodes.end()), r.otherCodes.end());
@@ -131,7 +112,7 @@ void EvemuWriter::writeDescription(const DeviceDescription &device, const InputV
                 out << "#     Event code " << code << " (" << codeName(type, code) << ")\n";
             continue;
         }
-        for (int code = 0; code <= lastCode(type); ++code) {
+        for (int code = 0; code <= Recording::lastCode(type); ++code) {
             if (!bits[type].test(static_cast<std::size_t>(code)))
                 continue;
             out << "#     Event code " << code << " (" << codeName(type, static_cast<unsigned>(code)) << ")\n";
@@ -163,7 +144,7 @@ void EvemuWriter::writeDescription(const DeviceDescription &device, const InputV
     out << "\n";
     for (unsigned type = 0; type <= EV_MAX; ++type) {
         // Whole lines of 8 bytes, as many as the type's codes fill.
-        const int bytes = std::max(8, (lastCode(type) + 1 + 63) / 64 * 8);
+        const int bytes = std::max(8, (Recording::lastCode(type) + 1 + 63) / 64 * 8);
         for (int line = 0; line < bytes / 8; ++line) {
             out << printed("B: %02x", type);
             for (int byte = line * 8; byte < line * 8 + 8; ++byte) {

@@ -4,6 +4,24 @@
 
 #include <algorithm>
 
+int Recording::lastCode(unsigned type)
+{
+    switch (type) {
+    case EV_SYN: return EV_MAX;
+    case EV_KEY: return KEY_MAX;
+    case EV_REL: return REL_MAX;
+    case EV_ABS: return ABS_MAX;
+    case EV_MSC: return MSC_MAX;
+    case EV_SW: return SW_MAX;
+    case EV_LED: return LED_MAX;
+    case EV_SND: return SND_MAX;
+    case EV_REP: return REP_MAX;
+    case EV_FF: return FF_MAX;
+    case EV_FF_STATUS: return FF_STATUS_MAX;
+    }
+    return -1;
+}
+
 ControlValues Recording::startState() const
 {
     ControlValues state;

@@ -53,6 +53,10 @@ struct Recording {
 
     // The device's controls when recording began.
     ControlValues startState() const;
+
+    // The last code of each event type in a file, or -1 for a type without
+    // codes. B: 00 is the mask of the event types themselves.
+    static int lastCode(unsigned type);
     // Whether the device declares events of type and code (EV_SYN always).
     bool declares(unsigned type, unsigned code) const;
 
