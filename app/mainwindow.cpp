@@ -9,6 +9,7 @@
 #include "errorreport.h"
 #include "joystickdevices.h"
 #include "povindicator.h"
+#include "samplingtick.h"
 #include "stripchart.h"
 #include "ui_mainwindow.h"
 #include "windowplacement.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "buttonlamps.h"
-#include "samplingtick.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +18,7 @@ class DeviceRecorder;
 class JoystickDevices;
 class PovIndicator;
 class StripChart;
+struct MonitorDisplays;
 
 namespace Ui {
 class MainWindow;
