@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
-#include "bitmap.h"
 #include "combinedjoysticks.h"
 #include "detailswindow.h"
 #include "devicerecorder.h"
@@ -9,6 +8,7 @@
 #include "devicetext.h"
 #include "errorreport.h"
 #include "joystickdevices.h"
+#include "povindicator.h"
 #include "samplingtick.h"
 #include "stripchart.h"
 #include "ui_mainwindow.h"
@@ -56,8 +56,7 @@ MainWindow::MainWindow(JoystickDevices &devices, QWidget *parent)
 
     fillIdList();
     m_lamps.create(m_ui->buttonsBox);
-    m_chart = StripChart::prepare(*m_ui->chartView);
-    m_trace.reset();
+    m_ui->chartView->prepare();
     m_tickTimer.start();
 }
 
@@ -66,8 +65,13 @@ MainWindow::~MainWindow() = default;
 QComboBox *MainWindow::idCombo() const { return m_ui->idCombo; }
 QLabel *MainWindow::statusLabel() const { return m_ui->statusLabel; }
 QGroupBox *MainWindow::buttonsBox() const { return m_ui->buttonsBox; }
-ImageView *MainWindow::chartView() const { return m_ui->chartView; }
-ImageView *MainWindow::povView() const { return m_ui->povView; }
+StripChart *MainWindow::stripChart() const { return m_ui->chartView; }
+PovIndicator *MainWindow::povIndicator() const { return m_ui->povView; }
+
+MonitorDisplays MainWindow::displays()
+{
+    return {m_ui->statusLabel, &m_lamps, m_ui->chartView, m_ui->povView};
+}
 
 void MainWindow::fillIdList()
 {
@@ -91,16 +95,14 @@ std::uint32_t MainWindow::chosenId() const
 void MainWindow::tick()
 {
     ErrorReport::guard([this] {
-        runSamplingTick(m_devices, chosenId(),
-                        {m_ui->statusLabel, &m_lamps, m_chart.get(), m_ui->chartView, m_ui->povView, &m_povShown,
-                         &m_trace});
+        runSamplingTick(m_devices, chosenId(), displays());
     });
 }
 
 void MainWindow::idChosen()
 {
     m_lamps.hideAll();
-    m_trace.reset();
+    m_ui->chartView->restart();
 }
 
 void MainWindow::showDetails()

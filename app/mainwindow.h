@@ -1,8 +1,6 @@
 #pragma once
 
 #include "buttonlamps.h"
-#include "imageview.h"
-#include "tracememory.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,14 +10,15 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 class AboutBox;
-class Bitmap;
 class CombinedJoysticks;
 class DetailsWindow;
 class DeviceRecorder;
 class JoystickDevices;
+class PovIndicator;
+class StripChart;
+struct MonitorDisplays;
 
 namespace Ui {
 class MainWindow;
@@ -50,13 +49,12 @@ public:
     QComboBox *idCombo() const;
     QLabel *statusLabel() const;
     QGroupBox *buttonsBox() const;
-    ImageView *chartView() const;
-    ImageView *povView() const;
+    StripChart *stripChart() const;
+    PovIndicator *povIndicator() const;
+    const ButtonLamps &lamps() const { return m_lamps; }
+    // What a tick draws into.
+    MonitorDisplays displays();
 
-    ButtonLamps &lamps() { return m_lamps; }
-    Bitmap &chart() { return *m_chart; }
-    TraceMemory &trace() { return m_trace; }
-    std::optional<std::uint32_t> &povShown() { return m_povShown; }
     QTimer &tickTimer() { return m_tickTimer; }
     // The last About box opened, and the details window; nullptr until
     // first opened.
@@ -101,9 +99,6 @@ private:
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;
     ButtonLamps m_lamps;
-    std::unique_ptr<Bitmap> m_chart;
-    TraceMemory m_trace;
-    std::optional<std::uint32_t> m_povShown; // the direction povView shows
     AboutBox *m_aboutBox = nullptr;
     DetailsWindow *m_details = nullptr;
     CombinedJoysticks *m_combined = nullptr;

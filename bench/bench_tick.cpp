@@ -7,6 +7,7 @@
 #include "application.h"
 #include "mainwindow.h"
 #include "scriptedjoysticks.h"
+#include "stripchart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ void Tick(benchmark::State &state)
         joystick.calls.clear();
         mainWindow.tick();
     }
-    benchmark::DoNotOptimize(mainWindow.chart().image().constBits());
+    benchmark::DoNotOptimize(mainWindow.stripChart()->offscreen().image().constBits());
 }
 BENCHMARK(Tick);
 

@@ -17,6 +17,7 @@
 #include "evdevjoysticks.h"
 #include "fixturedevice.h"
 #include "mainwindow.h"
+#include "stripchart.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -233,7 +234,7 @@ int main(int argc, char *argv[])
         mainWindow.show();
 
         Stream stream(umockdev_testbed_get_dev_fd(testbed, FixtureDevice::devnode(EventNumber).c_str()));
-        Recorder recorder(&mainWindow.tickTimer(), mainWindow.chartView(), Clock::now() + WarmUp);
+        Recorder recorder(&mainWindow.tickTimer(), mainWindow.stripChart(), Clock::now() + WarmUp);
         QTimer::singleShot(WarmUp + std::chrono::seconds(seconds), &app, &QApplication::quit);
         exitCode = app.exec();
         written = stream.written();

@@ -20,6 +20,7 @@ public:
     void setHeight(int height);
 
     Canvas &canvas() { return m_canvas; }
+    const Canvas &canvas() const { return m_canvas; }
     const QImage &image() const { return m_image; }
 
 private:

@@ -18,14 +18,13 @@
 //   u32 xMin xMax yMin yMax zMin zMax rMin rMax buttonCount axisCount
 //   u32 x y z r buttons pov
 #include "application.h"
-#include "bitmap.h"
 #include "colours.h"
 #include "devicetext.h"
 #include "failure.h"
 #include "mainwindow.h"
 #include "fuzzsupport.h"
-#include "imageview.h"
 #include "lamp.h"
+#include "povindicator.h"
 #include "samplingtick.h"
 #include "scriptedjoysticks.h"
 #include "stripchart.h"
@@ -137,7 +136,8 @@ void runTick(ByteReader &in)
     for (std::uint32_t *field : {&pos.x, &pos.y, &pos.z, &pos.r, &pos.buttons, &pos.pov})
         *field = in.read<std::uint32_t>();
 
-    TraceMemory &trace = mainWindow.trace();
+    StripChart &stripChart = *mainWindow.stripChart();
+    const TraceMemory &trace = stripChart.trace();
     const TraceMemory before = trace;
     const AxisRecord axes[] = {
         {caps.xMin, caps.xMax, pos.x, before.lastX},
@@ -149,7 +149,7 @@ void runTick(ByteReader &in)
     for (const AxisRecord &a : axes)
         FUZZ_CHECK(a.memory >= 0);
     const std::uint32_t plotted = std::clamp<std::uint32_t>(caps.axisCount, 2, 4);
-    const int h = mainWindow.chart().height();
+    const int h = stripChart.offscreen().height();
 
     // Sane: every plotted axis has a range and its rows fit. Broken: some
     // plotted axis has none, a reading beyond signed 32 bits, or a row
@@ -172,13 +172,13 @@ void runTick(ByteReader &in)
     const bool queriesAnswer = joysticks.capsStatus == JoystickStatus::Ok && joysticks.posStatus == JoystickStatus::Ok;
     std::optional<Failure> failure;
     try {
-        runSamplingTick(joysticks, 0, {mainWindow.statusLabel(), &mainWindow.lamps(), &mainWindow.chart(), mainWindow.chartView(), mainWindow.povView(), &mainWindow.povShown(), &trace});
+        runSamplingTick(joysticks, 0, mainWindow.displays());
     } catch (const Failure &f) {
         failure = f;
     }
     // Anything else thrown escapes and libFuzzer reports it.
 
-    const QImage chart = mainWindow.chart().image();
+    const QImage chart = stripChart.offscreen().image();
     const QString status = mainWindow.statusLabel()->text();
     if (joysticks.capsStatus != JoystickStatus::Ok) {
         FUZZ_CHECK(!failure);
@@ -186,7 +186,7 @@ void runTick(ByteReader &in)
         for (int i = 1; i <= ButtonLamps::Count; ++i)
             FUZZ_CHECK(mainWindow.lamps()[i]->isHidden());
         FUZZ_CHECK(allWhite(chart));
-        FUZZ_CHECK(mainWindow.chartView()->picture().image() == chart);
+        FUZZ_CHECK(stripChart.picture().image() == chart);
         return;
     }
     const std::string_view rawName(caps.name, strnlen(caps.name, sizeof caps.name));
@@ -198,7 +198,7 @@ void runTick(ByteReader &in)
         for (int i = 1; i <= ButtonLamps::Count; ++i)
             FUZZ_CHECK(mainWindow.lamps()[i]->brushColor() == Colours::buttonFace(*mainWindow.lamps()[i]));
         FUZZ_CHECK(allWhite(chart));
-        FUZZ_CHECK(mainWindow.chartView()->picture().image() == chart);
+        FUZZ_CHECK(stripChart.picture().image() == chart);
         return;
     }
 
@@ -246,8 +246,8 @@ void runTick(ByteReader &in)
     // The centre line crosses the whole chart, and the chart is on screen.
     for (int x = 0; x < chart.width(); ++x)
         FUZZ_CHECK(rgbAt(chart, x, h / 2) == 0);
-    FUZZ_CHECK(mainWindow.chartView()->picture().image() == chart);
-    checkPov(mainWindow.povView()->picture().image(), pos.pov);
+    FUZZ_CHECK(stripChart.picture().image() == chart);
+    checkPov(mainWindow.povIndicator()->picture().image(), pos.pov);
 }
 
 } // namespace
@@ -268,7 +268,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // One tick with the scripted stick loads the fonts, which allocates
     // once for good; inside an input it would look like a leak.
     MainWindow &mainWindow = *made.mainWindow;
-    runSamplingTick(made.joysticks, 0, {mainWindow.statusLabel(), &mainWindow.lamps(), &mainWindow.chart(), mainWindow.chartView(), mainWindow.povView(), &mainWindow.povShown(), &mainWindow.trace()});
+    runSamplingTick(made.joysticks, 0, mainWindow.displays());
     return 0;
 }
 
@@ -276,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     MainWindow &mainWindow = *window->mainWindow;
     mainWindow.idChosen();
-    StripChart::clearAndPresent(mainWindow.chart(), *mainWindow.chartView());
+    mainWindow.stripChart()->clearAndPresent();
     ByteReader in(data, size);
     for (int tick = 0; tick < MaxTicks && !in.atEnd(); ++tick)
         runTick(in);

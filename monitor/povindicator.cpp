@@ -2,12 +2,10 @@
 
 #include "checked.h"
 #include "colours.h"
-#include "imageview.h"
 #include "joystickrecords.h"
 
 #include <numbers>
 
-namespace PovIndicator {
 namespace {
 constexpr int DiscRadius = 5;
 constexpr int NeedleLength = 30;
@@ -15,7 +13,11 @@ constexpr int NeedleWidth = 3;
 constexpr int FullCircle = 36000; // hundredths of a degree
 } // namespace
 
-QPoint needleTip(int cw, int ch, std::uint32_t pov)
+PovIndicator::PovIndicator(QWidget *parent) : ImageView(parent) {}
+
+PovIndicator::~PovIndicator() = default;
+
+QPoint PovIndicator::needleTip(int cw, int ch, std::uint32_t pov)
 {
     const Extended midX = Extended(cw) / 2;
     const Extended midY = Extended(ch) / 2;
@@ -27,11 +29,19 @@ QPoint needleTip(int cw, int ch, std::uint32_t pov)
             Checked::round(midY - NeedleLength * cos(theta))};
 }
 
-void draw(ImageView &povView, std::uint32_t pov)
+void PovIndicator::setDirection(std::uint32_t pov)
 {
-    Canvas &canvas = povView.canvas();
-    const int cw = povView.width();
-    const int ch = povView.height();
+    if (m_shown == pov)
+        return;
+    draw(pov);
+    m_shown = pov;
+}
+
+void PovIndicator::draw(std::uint32_t pov)
+{
+    Canvas &canvas = this->canvas();
+    const int cw = width();
+    const int ch = height();
     const Extended midX = Extended(cw) / 2;
     const Extended midY = Extended(ch) / 2;
 
@@ -53,13 +63,3 @@ void draw(ImageView &povView, std::uint32_t pov)
         canvas.drawEllipse({x - DiscRadius, y - DiscRadius, x + DiscRadius, y + DiscRadius});
     }
 }
-
-void drawIfMoved(ImageView &povView, std::uint32_t pov, std::optional<std::uint32_t> &shown)
-{
-    if (shown == pov)
-        return;
-    draw(povView, pov);
-    shown = pov;
-}
-
-} // namespace PovIndicator

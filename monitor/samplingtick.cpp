@@ -1,14 +1,11 @@
 #include "samplingtick.h"
 
-#include "bitmap.h"
 #include "buttonlamps.h"
 #include "devicetext.h"
-#include "imageview.h"
 #include "joystickdevices.h"
 #include "monitortext.h"
 #include "povindicator.h"
 #include "stripchart.h"
-#include "tracememory.h"
 
 #include <QLabel>
 
@@ -27,7 +24,7 @@ void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDi
     if (devices.capabilities(id, &caps) != JoystickStatus::Ok) {
         setStatus(d.status, MonitorText::StatusBad);
         d.lamps->hideAll();
-        StripChart::clearAndPresent(*d.chart, *d.chartView);
+        d.chart->clearAndPresent();
         return;
     }
     // The name ends at the first NUL or fills all 32 bytes. The device chose
@@ -40,13 +37,13 @@ void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDi
     if (devices.position(id, &position) != JoystickStatus::Ok) {
         d.lamps->faceAll();
         setStatus(d.status, MonitorText::StatusUnreadable);
-        StripChart::clearAndPresent(*d.chart, *d.chartView);
+        d.chart->clearAndPresent();
         return;
     }
 
-    StripChart::drawPromptIfDue(*d.chart, *d.trace);
+    d.chart->drawPromptIfDue();
     d.lamps->showButtons(caps.buttonCount, position.buttons);
-    StripChart::drawSegment(*d.chart, caps, position, *d.trace);
-    PovIndicator::drawIfMoved(*d.povView, position.pov, *d.povShown);
-    StripChart::scrollAndPresent(*d.chart, *d.chartView);
+    d.chart->drawSegment(caps, position);
+    d.pov->setDirection(position.pov);
+    d.chart->scrollAndPresent();
 }

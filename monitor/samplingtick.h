@@ -1,25 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-class Bitmap;
 class ButtonLamps;
-class ImageView;
 class JoystickDevices;
+class PovIndicator;
 class QLabel;
 class QString;
-struct TraceMemory;
+class StripChart;
 
-// What one sampling tick reads from and draws into.
+// What one sampling tick draws into.
 struct MonitorDisplays {
-    QLabel *status;      // the status line: caption and hint
+    QLabel *status; // the status line: caption and hint
     ButtonLamps *lamps;
-    Bitmap *chart;       // the off-screen strip chart
-    ImageView *chartView;
-    ImageView *povView;
-    std::optional<std::uint32_t> *povShown; // the hat direction povView shows
-    TraceMemory *trace;
+    StripChart *chart;
+    PovIndicator *pov;
 };
 
 // Status texts, set on the caption and the hint together.

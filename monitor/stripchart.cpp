@@ -1,14 +1,11 @@
 #include "stripchart.h"
 
-#include "bitmap.h"
 #include "checked.h"
 #include "colours.h"
-#include "imageview.h"
 #include "monitortext.h"
 
 #include <algorithm>
 
-namespace StripChart {
 namespace {
 
 struct Axis {
@@ -17,29 +14,25 @@ struct Axis {
     QColor colour;
 };
 
-void present(Bitmap &chart, ImageView &chartView)
-{
-    const Rect whole{0, 0, chart.width(), chart.height()};
-    chartView.canvas().copyRect(whole, chart.canvas(), whole);
-}
-
 } // namespace
 
-std::unique_ptr<Bitmap> prepare(ImageView &chartView)
+StripChart::StripChart(QWidget *parent) : ImageView(parent) {}
+
+StripChart::~StripChart() = default;
+
+void StripChart::prepare()
 {
-    // The view's picture is made now, white and of the view's size.
-    chartView.picture();
-    auto chart = std::make_unique<Bitmap>();
-    chart->setHeight(chartView.height());
-    chart->setWidth(chartView.width());
+    // The picture on screen is made now, white and of the control's size.
+    picture();
+    m_chart.setHeight(height());
+    m_chart.setWidth(width());
     // The start prompt is written in the window's text colour.
-    Canvas::Font font = chart->canvas().font();
-    font.color = chartView.window()->palette().color(QPalette::WindowText);
-    chart->canvas().setFont(font);
-    return chart;
+    Canvas::Font font = m_chart.canvas().font();
+    font.color = window()->palette().color(QPalette::WindowText);
+    m_chart.canvas().setFont(font);
 }
 
-std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
+std::int32_t StripChart::rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
 {
     const std::uint32_t span = Checked::span(min, max);
     // Divide first, then scale: this order decides the rounding at the edges.
@@ -49,31 +42,31 @@ std::int32_t rowOf(std::int64_t v, std::uint32_t min, std::uint32_t max, int h)
     return std::min(row, h - 1);
 }
 
-void drawPromptIfDue(Bitmap &chart, TraceMemory &memory)
+void StripChart::drawPromptIfDue()
 {
-    if (!memory.allUnset() || memory.promptShown)
+    if (!m_trace.allUnset() || m_trace.promptShown)
         return;
-    Canvas &canvas = chart.canvas();
+    Canvas &canvas = m_chart.canvas();
     Canvas::Font font = canvas.font();
     font.height = 25;
     font.bold = true;
     canvas.setFont(font);
     canvas.drawText(250, 20, MonitorText::StartPrompt);
-    memory.promptShown = true;
+    m_trace.promptShown = true;
 }
 
-void drawSegment(Bitmap &chart, const JoystickCapabilities &caps, const JoystickPosition &position, TraceMemory &memory)
+void StripChart::drawSegment(const JoystickCapabilities &caps, const JoystickPosition &position)
 {
-    const int w = chart.width();
-    const int h = chart.height();
-    Canvas &canvas = chart.canvas();
+    const int w = m_chart.width();
+    const int h = m_chart.height();
+    Canvas &canvas = m_chart.canvas();
     canvas.fillRect({w - ScrollStep, 0, w, h});
 
     const Axis axes[] = {
-        {caps.xMin, caps.xMax, position.x, memory.lastX, Colours::Green},
-        {caps.yMin, caps.yMax, position.y, memory.lastY, Colours::Blue},
-        {caps.zMin, caps.zMax, position.z, memory.lastZ, Colours::Maroon},
-        {caps.rMin, caps.rMax, position.r, memory.lastR, Colours::Olive},
+        {caps.xMin, caps.xMax, position.x, m_trace.lastX, Colours::Green},
+        {caps.yMin, caps.yMax, position.y, m_trace.lastY, Colours::Blue},
+        {caps.zMin, caps.zMax, position.z, m_trace.lastZ, Colours::Maroon},
+        {caps.rMin, caps.rMax, position.r, m_trace.lastR, Colours::Olive},
     };
     // X and Y always; Z from 3 axes on, R from 4.
     const std::uint32_t plotted = std::max<std::uint32_t>(2, std::min<std::uint32_t>(caps.axisCount, 4));
@@ -92,11 +85,11 @@ void drawSegment(Bitmap &chart, const JoystickCapabilities &caps, const Joystick
     }
 }
 
-void scrollAndPresent(Bitmap &chart, ImageView &chartView)
+void StripChart::scrollAndPresent()
 {
-    const int w = chart.width();
-    const int h = chart.height();
-    Canvas &canvas = chart.canvas();
+    const int w = m_chart.width();
+    const int h = m_chart.height();
+    Canvas &canvas = m_chart.canvas();
     canvas.copyRect({0, 0, w - ScrollStep, h}, canvas, {ScrollStep, 0, w, h});
 
     canvas.setPen({Colours::Black, 3});
@@ -104,13 +97,17 @@ void scrollAndPresent(Bitmap &chart, ImageView &chartView)
     canvas.lineTo(w, h / 2);
     canvas.setPen({Colours::Black, 1});
 
-    present(chart, chartView);
+    present();
 }
 
-void clearAndPresent(Bitmap &chart, ImageView &chartView)
+void StripChart::clearAndPresent()
 {
-    chart.canvas().fillRect({0, 0, chart.width(), chart.height()});
-    present(chart, chartView);
+    m_chart.canvas().fillRect({0, 0, m_chart.width(), m_chart.height()});
+    present();
 }
 
-} // namespace StripChart
+void StripChart::present()
+{
+    const Rect whole{0, 0, m_chart.width(), m_chart.height()};
+    canvas().copyRect(whole, m_chart.canvas(), whole);
+}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bitmap.h"
 #include "errorreport.h"
 #include "mainwindow.h"
-#include "imageview.h"
+#include "povindicator.h"
 #include "scriptedjoysticks.h"
+#include "stripchart.h"
 
 #include <QMessageBox>
 #include <QSet>
@@ -19,8 +19,13 @@ struct DisplayFixture {
 
     void tick() { mainWindow->tick(); }
 
-    QImage chart() const { return mainWindow->chart().image().copy(); }
-    QImage screen() const { return mainWindow->chartView()->picture().image().copy(); }
+    StripChart &stripChart() const { return *mainWindow->stripChart(); }
+    PovIndicator &povIndicator() const { return *mainWindow->povIndicator(); }
+    const TraceMemory &trace() const { return stripChart().trace(); }
+
+    QImage chart() const { return stripChart().offscreen().image().copy(); }
+    QImage screen() const { return stripChart().picture().image().copy(); }
+    QImage pov() const { return povIndicator().picture().image().copy(); }
 
     // The open error report's text, closing it ("" when none is open).
     static QString takeReport()

@@ -71,10 +71,10 @@ void TestDarkTheme::promptDarkOnWhite()
 {
     DisplayFixture f;
     f.tick();
-    QVERIFY(f.mainWindow->trace().promptShown);
+    QVERIFY(f.trace().promptShown);
 
     // Written at (250, 20), scrolled 3 left once, the newest columns cleared.
-    Bitmap reference(f.mainWindow->chart().width(), f.mainWindow->chart().height());
+    Bitmap reference(f.stripChart().offscreen().width(), f.stripChart().offscreen().height());
     Canvas::Font font = reference.canvas().font();
     font.color = lightPalette().color(QPalette::WindowText);
     font.height = 25;

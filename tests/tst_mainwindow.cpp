@@ -2,6 +2,7 @@
 #include "errorreport.h"
 #include "mainwindow.h"
 #include "lamp.h"
+#include "stripchart.h"
 #include "scriptedjoysticks.h"
 
 #include <QAbstractButton>
@@ -367,18 +368,18 @@ private slots:
         joysticks.caps.buttonCount = 4;
         joysticks.pos.x = 100;
         tick();
-        QCOMPARE(mainWindow->trace().lastX, 100);
-        QVERIFY(mainWindow->trace().promptShown);
+        QCOMPARE(mainWindow->stripChart()->trace().lastX, 100);
+        QVERIFY(mainWindow->stripChart()->trace().promptShown);
         QVERIFY(!mainWindow->lamps()[1]->isHidden());
 
         chooseDevice(2);
         for (int i = 1; i <= 16; ++i)
             QVERIFY(mainWindow->lamps()[i]->isHidden());
-        QCOMPARE(mainWindow->trace().lastX, TraceMemory::Unset);
-        QCOMPARE(mainWindow->trace().lastY, TraceMemory::Unset);
-        QCOMPARE(mainWindow->trace().lastZ, TraceMemory::Unset);
-        QCOMPARE(mainWindow->trace().lastR, TraceMemory::Unset);
-        QVERIFY(!mainWindow->trace().promptShown);
+        QCOMPARE(mainWindow->stripChart()->trace().lastX, TraceMemory::Unset);
+        QCOMPARE(mainWindow->stripChart()->trace().lastY, TraceMemory::Unset);
+        QCOMPARE(mainWindow->stripChart()->trace().lastZ, TraceMemory::Unset);
+        QCOMPARE(mainWindow->stripChart()->trace().lastR, TraceMemory::Unset);
+        QVERIFY(!mainWindow->stripChart()->trace().promptShown);
         // The status keeps its text until the next tick.
         QCOMPARE(mainWindow->statusLabel()->text(), QStringLiteral("Status : OK, Name : [Test Stick]"));
         joysticks.capsStatus = JoystickStatus::Unplugged;
@@ -424,7 +425,7 @@ private slots:
         joysticks.caps.xMax = 65535;
         tick();
         QVERIFY(!ErrorReport::openReport());
-        QCOMPARE(mainWindow->trace().lastX, qint32(joysticks.pos.x));
+        QCOMPARE(mainWindow->stripChart()->trace().lastX, qint32(joysticks.pos.x));
     }
 
     void failureEndsTheTickWhereItIsMet()
@@ -435,8 +436,8 @@ private slots:
         tick();
         QVERIFY(ErrorReport::openReport());
         QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
-        QCOMPARE(mainWindow->trace().lastX, TraceMemory::Unset);
-        QCOMPARE(mainWindow->trace().lastY, TraceMemory::Unset); // never reached
+        QCOMPARE(mainWindow->stripChart()->trace().lastX, TraceMemory::Unset);
+        QCOMPARE(mainWindow->stripChart()->trace().lastY, TraceMemory::Unset); // never reached
     }
 
     void aTickRepaintsWhatChangedOnly_data()

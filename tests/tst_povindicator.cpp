@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -17,11 +18,6 @@ const QRgb White = 0xffffff;
 // The 10 x 10 disc, as the canvas paints a box that size in black.
 const char *const Disc[10] = {"...####...", ".########.", ".########.", "##########", "##########",
                               "##########", "##########", ".########.", ".########.", "...####..."};
-
-QImage povPicture(DisplayFixture &f)
-{
-    return f.mainWindow->povView()->picture().image().copy();
-}
 
 // Whether the whole disc of the box at (left, top) is black.
 bool discAt(const QImage &image, int left, int top)
@@ -96,7 +92,7 @@ void TestPovIndicator::needle()
     DisplayFixture f;
     f.joysticks.pos.pov = pov;
     f.tick();
-    const QImage image = povPicture(f);
+    const QImage image = f.pov();
     QCOMPARE(image.size(), QSize(105, 95));
     QCOMPARE(coloursIn(image), (QSet<QRgb>{Black, White}));
     QVERIFY2(discAt(image, 48, 42), "centre disc");
@@ -132,7 +128,7 @@ void TestPovIndicator::needleUp()
     DisplayFixture f;
     f.joysticks.pos.pov = 0;
     f.tick();
-    const QImage image = povPicture(f);
+    const QImage image = f.pov();
     for (int y = 23; y < 42; ++y) {
         QCOMPARE(pixelAt(image, 50, y), White);
         for (int x = 51; x <= 53; ++x)
@@ -148,7 +144,7 @@ void TestPovIndicator::centred()
     f.tick();
     f.joysticks.pos.pov = 65535;
     f.tick();
-    const QImage image = povPicture(f);
+    const QImage image = f.pov();
     QVERIFY(discAt(image, 48, 42));
     QCOMPARE(blackBounds(image), QRect(48, 42, 10, 10));
     QCOMPARE(pixelAt(image, 48, 42), White); // the disc's corner
@@ -159,24 +155,27 @@ void TestPovIndicator::keptOnFailingTicks()
     DisplayFixture f;
     f.joysticks.capsStatus = JoystickStatus::Unplugged;
     f.tick();
-    QVERIFY(!f.mainWindow->povView()->hasPicture()); // empty until a good tick
+    QVERIFY(!f.povIndicator().hasPicture()); // empty until a good tick
+    QCOMPARE(f.povIndicator().direction(), std::nullopt);
 
     f.joysticks.capsStatus = JoystickStatus::Ok;
     f.joysticks.pos.pov = 9000;
     f.tick();
-    const QImage right = povPicture(f);
+    const QImage right = f.pov();
     f.joysticks.pos.pov = 27000;
     f.joysticks.capsStatus = JoystickStatus::Unplugged;
     f.tick();
-    QCOMPARE(povPicture(f), right);
+    QCOMPARE(f.pov(), right);
     f.joysticks.capsStatus = JoystickStatus::Ok;
     f.joysticks.posStatus = JoystickStatus::ReadFailed;
     f.tick();
-    QCOMPARE(povPicture(f), right);
+    QCOMPARE(f.pov(), right);
+    QCOMPARE(f.povIndicator().direction(), std::optional<std::uint32_t>(9000));
     f.joysticks.posStatus = JoystickStatus::Ok;
     f.tick();
-    QVERIFY(povPicture(f) != right);
-    QVERIFY(discAt(povPicture(f), 22 - 5, 47 - 5));
+    QCOMPARE(f.povIndicator().direction(), std::optional<std::uint32_t>(27000));
+    QVERIFY(f.pov() != right);
+    QVERIFY(discAt(f.pov(), 22 - 5, 47 - 5));
 }
 
 void TestPovIndicator::redrawnOnlyWhenMoved_data()
@@ -200,19 +199,20 @@ void TestPovIndicator::redrawnOnlyWhenMoved()
     f.joysticks.pos.pov = first;
     f.tick();
     int drawn = 0;
-    const auto repaint = f.mainWindow->povView()->canvas().changeHandler();
-    f.mainWindow->povView()->canvas().setChangeHandler([&] {
+    const auto repaint = f.povIndicator().canvas().changeHandler();
+    f.povIndicator().canvas().setChangeHandler([&] {
         ++drawn;
         repaint();
     });
     f.joysticks.pos.pov = second;
     f.tick();
     QCOMPARE(drawn > 0, redrawn);
+    QCOMPARE(f.povIndicator().direction(), std::optional<std::uint32_t>(second));
     // Either way the picture is the one a fresh window draws.
     DisplayFixture fresh;
     fresh.joysticks.pos.pov = second;
     fresh.tick();
-    QCOMPARE(povPicture(f), povPicture(fresh));
+    QCOMPARE(f.pov(), fresh.pov());
 }
 
 int main(int argc, char *argv[])

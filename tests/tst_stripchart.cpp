@@ -190,10 +190,10 @@ void TestStripChart::newestStrip()
     const QImage chart = f.chart();
     QCOMPARE(chart.size(), QSize(W, H));
     QCOMPARE(chart.copy(W - 3, 0, 3, H).convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(f.mainWindow->trace().lastX, 16384);
-    QCOMPARE(f.mainWindow->trace().lastY, 51824);
-    QCOMPARE(f.mainWindow->trace().lastZ, 6855);
-    QCOMPARE(f.mainWindow->trace().lastR, 55115);
+    QCOMPARE(f.trace().lastX, 16384);
+    QCOMPARE(f.trace().lastY, 51824);
+    QCOMPARE(f.trace().lastZ, 6855);
+    QCOMPARE(f.trace().lastR, 55115);
     // Presented whole.
     QCOMPARE(f.screen(), chart);
 }
@@ -269,7 +269,7 @@ void TestStripChart::centreLine()
         QCOMPARE(pixelAt(chart, x, 117), White);
         QCOMPARE(pixelAt(chart, x, 121), White);
     }
-    QCOMPARE(f.mainWindow->chart().canvas().pen().width, 1);
+    QCOMPARE(f.stripChart().offscreen().canvas().pen().width, 1);
 }
 
 void TestStripChart::firstSegmentFromTheCentre()
@@ -310,8 +310,8 @@ void TestStripChart::firstSegmentFromTheCentre()
         expected << y;
     QCOMPARE(greenRows, expected);
     QVERIFY(!coloursIn(strip).contains(Blue));
-    QCOMPARE(f.mainWindow->trace().lastX, 51400);
-    QCOMPARE(f.mainWindow->trace().lastY, 32896);
+    QCOMPARE(f.trace().lastX, 51400);
+    QCOMPARE(f.trace().lastY, 32896);
 }
 
 void TestStripChart::startPrompt_data()
@@ -346,7 +346,7 @@ void TestStripChart::startPrompt()
     f.joysticks.capsStatus = f.joysticks.posStatus = JoystickStatus::Ok;
     setReadings(f.joysticks, 32767, 32767, 32767, 32767);
     f.tick();
-    QVERIFY(f.mainWindow->trace().promptShown);
+    QVERIFY(f.trace().promptShown);
 
     // Written at (250, 20) in the 25-pixel bold font, then scrolled 3 left;
     // the newest 6 columns have been cleared since.
@@ -403,10 +403,10 @@ void TestStripChart::axesPlotted()
     QVERIFY(colours.contains(Blue));
     QCOMPARE(colours.contains(Maroon), z);
     QCOMPARE(colours.contains(Olive), r);
-    QCOMPARE(f.mainWindow->trace().lastX, 11000);
-    QCOMPARE(f.mainWindow->trace().lastY, 21000);
-    QCOMPARE(f.mainWindow->trace().lastZ, z ? 46000 : TraceMemory::Unset);
-    QCOMPARE(f.mainWindow->trace().lastR, r ? 61000 : TraceMemory::Unset);
+    QCOMPARE(f.trace().lastX, 11000);
+    QCOMPARE(f.trace().lastY, 21000);
+    QCOMPARE(f.trace().lastZ, z ? 46000 : TraceMemory::Unset);
+    QCOMPARE(f.trace().lastR, r ? 61000 : TraceMemory::Unset);
 }
 
 void TestStripChart::failureMidTick_data()
@@ -439,9 +439,9 @@ void TestStripChart::failureMidTick()
     f.joysticks.pos.pov = 0;
     setReadings(f.joysticks, 1000, 2000, lastZ, 3000);
     f.tick();
-    QCOMPARE(f.mainWindow->trace().lastZ, std::int32_t(lastZ));
+    QCOMPARE(f.trace().lastZ, std::int32_t(lastZ));
     const QImage screen = f.screen();
-    const QImage pov = f.mainWindow->povView()->picture().image().copy();
+    const QImage pov = f.pov();
 
     f.joysticks.caps.zMin = zMin;
     f.joysticks.caps.zMax = zMax;
@@ -452,10 +452,10 @@ void TestStripChart::failureMidTick()
 
     QCOMPARE(DisplayFixture::takeReport(), message);
     // X and Y are done, Z and R untouched.
-    QCOMPARE(f.mainWindow->trace().lastX, 30000);
-    QCOMPARE(f.mainWindow->trace().lastY, 40000);
-    QCOMPARE(f.mainWindow->trace().lastZ, std::int32_t(lastZ));
-    QCOMPARE(f.mainWindow->trace().lastR, 3000);
+    QCOMPARE(f.trace().lastX, 30000);
+    QCOMPARE(f.trace().lastY, 40000);
+    QCOMPARE(f.trace().lastZ, std::int32_t(lastZ));
+    QCOMPARE(f.trace().lastR, 3000);
     // The lamps came before the chart.
     QCOMPARE(f.mainWindow->lamps()[1]->brushColor(), QColor(0, 255, 0));
     // The new strip holds X and Y, not yet scrolled; Z only when its segment
@@ -467,7 +467,7 @@ void TestStripChart::failureMidTick()
     QCOMPARE(strip.contains(Maroon), zDrawn);
     QVERIFY(!strip.contains(Olive));
     // Neither the POV indicator nor the screen moved.
-    QCOMPARE(f.mainWindow->povView()->picture().image(), pov);
+    QCOMPARE(f.pov(), pov);
     QCOMPARE(f.screen(), screen);
 
     // The next tick runs in full again.
@@ -476,7 +476,7 @@ void TestStripChart::failureMidTick()
     setReadings(f.joysticks, 30000, 40000, 20000, 50000);
     f.tick();
     QVERIFY(!ErrorReport::openReport());
-    QCOMPARE(f.mainWindow->trace().lastZ, 20000);
+    QCOMPARE(f.trace().lastZ, 20000);
     QCOMPARE(f.screen(), f.chart());
 }
 
@@ -492,8 +492,8 @@ void TestStripChart::failedQueryClearsChart()
     QFETCH(bool, capsFail);
     DisplayFixture f;
     int presented = 0;
-    const auto repaint = f.mainWindow->chartView()->canvas().changeHandler();
-    f.mainWindow->chartView()->canvas().setChangeHandler([&] {
+    const auto repaint = f.stripChart().canvas().changeHandler();
+    f.stripChart().canvas().setChangeHandler([&] {
         ++presented;
         repaint();
     });
@@ -510,9 +510,9 @@ void TestStripChart::failedQueryClearsChart()
     white.fill(Qt::white);
     QCOMPARE(f.chart().convertToFormat(QImage::Format_RGB32), white);
     QCOMPARE(f.screen().convertToFormat(QImage::Format_RGB32), white);
-    QCOMPARE(f.mainWindow->trace().lastX, 1000);
-    QCOMPARE(f.mainWindow->trace().lastR, 4000);
-    QVERIFY(f.mainWindow->trace().promptShown);
+    QCOMPARE(f.trace().lastX, 1000);
+    QCOMPARE(f.trace().lastR, 4000);
+    QVERIFY(f.trace().promptShown);
     QVERIFY(!ErrorReport::openReport());
 }
 
