@@ -27,7 +27,7 @@ constexpr qsizetype HelpWidth = 79;
 
 using Value = CommandLine::Value;
 
-// The numbers a value may be, and what it is called in a refusal.
+// The numbers a value may be.
 struct Range {
     double lowest, highest;
     bool whole;
@@ -130,21 +130,23 @@ bool takes(const CommandLine::Mode &mode, const QString &option)
                        [&](const QStringList &group) { return group.contains(option); });
 }
 
-// "--seconds N", "--demo".
-QString withValue(const QString &option)
+// What an option takes: its value, then, for a mode's option, the
+// arguments after it.
+QList<Value> argumentsOf(const QString &option)
 {
-    const CommandLine::Option *known = findOption(option);
-    const QString value = known ? valueName(known->value) : QString();
-    return QStringLiteral("--") + option + (value.isEmpty() ? QString() : QLatin1Char(' ') + value);
+    QList<Value> values;
+    if (const CommandLine::Option *known = findOption(option); known && known->value != Value::None)
+        values << known->value;
+    if (const CommandLine::Mode *mode = findMode(option))
+        values += mode->arguments;
+    return values;
 }
 
-// The mode as typed: "--record ID FILE"; "the window" for the window.
-QString synopsis(const CommandLine::Mode &mode)
+// The option as typed: "--record ID FILE", "--seconds N", "--demo".
+QString typed(const QString &option)
 {
-    if (mode.option.isEmpty())
-        return QStringLiteral("the window");
-    QString text = withValue(mode.option);
-    for (Value argument : mode.arguments)
+    QString text = QStringLiteral("--") + option;
+    for (Value argument : argumentsOf(option))
         text += QLatin1Char(' ') + valueName(argument);
     return text;
 }
@@ -161,13 +163,7 @@ QString label(const CommandLine::Option &option)
     QStringList names;
     for (const QString &name : option.names)
         names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    QString text = names.join(QStringLiteral(", "));
-    if (const QString value = valueName(option.value); !value.isEmpty())
-        text += QLatin1Char(' ') + value;
-    if (const CommandLine::Mode *mode = findMode(option.name()))
-        for (Value argument : mode->arguments)
-            text += QLatin1Char(' ') + valueName(argument);
-    return text;
+    return names.join(QStringLiteral(", ")) + typed(option.name()).mid(2 + option.name().size());
 }
 
 // text in lines of at most HelpWidth columns, the first after prefix, the
@@ -195,6 +191,54 @@ QString sentence(QStringList clauses)
     QString text = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
     text[0] = text[0].toUpper();
     return text;
+}
+
+// The refusals, each worded once.
+
+QString givenTwice(const QString &option)
+{
+    return QStringLiteral("--%1 is given more than once: choose one.").arg(option);
+}
+
+QString differ(const CommandLine::Mode &one, const CommandLine::Mode &other)
+{
+    return QStringLiteral("%1 and %2 do different things: choose one.").arg(named(one), named(other));
+}
+
+// option given to chosen, which does not take it: what it goes with, and
+// either what to add for it or what it is not for.
+QString goesWith(const QString &option, const CommandLine::Mode &chosen)
+{
+    QStringList with, add;
+    for (const CommandLine::Mode &mode : CommandLine::modes()) {
+        if (takes(mode, option)) {
+            with << named(mode);
+            if (!mode.option.isEmpty())
+                add << typed(mode.option);
+        }
+    }
+    if (chosen.option.isEmpty())
+        return QStringLiteral("--%1 goes with %2; add %3.").arg(option, oneOf(with), oneOf(add));
+    return QStringLiteral("--%1 goes with %2, not with %3.").arg(option, oneOf(with), named(chosen));
+}
+
+// An option without its value, or a mode's without its arguments.
+QString missing(const QString &option)
+{
+    QStringList what;
+    for (Value argument : argumentsOf(option))
+        what << wanted(argument);
+    return QStringLiteral("--%1 wants %2: %3.").arg(option, oneOf(what, QStringLiteral(" and ")), typed(option));
+}
+
+QString outOfRange(const QString &option, Value value, const QString &text)
+{
+    const Range numbers = *range(value);
+    return QStringLiteral("--%1 wants %2 from %3 to %4, not '%5'.")
+        .arg(option, wanted(value))
+        .arg(numbers.lowest)
+        .arg(numbers.highest)
+        .arg(text);
 }
 
 } // namespace
@@ -410,35 +454,21 @@ QString CommandLine::readArguments()
     // QCommandLineParser would take the last of each quietly.
     for (const Option &option : options())
         if (m_parser.values(option.name()).size() > 1)
-            return QStringLiteral("--%1 is given more than once: choose one.").arg(option.name());
+            return givenTwice(option.name());
     // Two modes go together only when one takes the other as an option
-    // (--report with --replay).
+    // (--report with --replay); then it is the mode.
     for (qsizetype a = 0; a < chosen.size(); ++a)
         for (qsizetype b = a + 1; b < chosen.size(); ++b)
             if (!takes(*chosen[a], chosen[b]->option) && !takes(*chosen[b], chosen[a]->option))
-                return QStringLiteral("--%1 and --%2 do different things: choose one.")
-                    .arg(chosen[a]->option, chosen[b]->option);
+                return differ(*chosen[a], *chosen[b]);
     m_mode = &modes().first();
     for (const Mode *mode : chosen)
         if (std::all_of(chosen.begin(), chosen.end(),
                         [&](const Mode *other) { return other == mode || takes(*mode, other->option); }))
             m_mode = mode;
-
-    for (const Option &option : options()) {
-        const QString &name = option.name();
-        if (!m_parser.isSet(name) || name == m_mode->option || takes(*m_mode, name))
-            continue;
-        QStringList with, add;
-        for (const Mode &mode : modes()) {
-            if (takes(mode, name)) {
-                with << named(mode);
-                add << synopsis(mode);
-            }
-        }
-        if (m_mode->option.isEmpty())
-            return QStringLiteral("--%1 goes with %2; add %3.").arg(name, oneOf(with), oneOf(add));
-        return QStringLiteral("--%1 goes with %2, not with %3.").arg(name, oneOf(with), named(*m_mode));
-    }
+    for (const Option &option : options())
+        if (m_parser.isSet(option.name()) && option.name() != m_mode->option && !takes(*m_mode, option.name()))
+            return goesWith(option.name(), *m_mode);
 
     for (const Option &option : options()) {
         if (option.value == Value::None || !m_parser.isSet(option.name()))
@@ -469,16 +499,7 @@ QString CommandLine::readArguments()
 QString CommandLine::readValue(const QString &name, Value value, const QString &text)
 {
     if (text.isEmpty()) {
-        // What the option wants as a whole: "a joystick ID and a file: --record ID FILE".
-        const Mode *mode = findMode(name);
-        QStringList what{wanted(findOption(name)->value)};
-        QString typed = withValue(name);
-        if (mode && mode == m_mode) {
-            for (Value argument : mode->arguments)
-                what << wanted(argument);
-            typed = synopsis(*mode);
-        }
-        return QStringLiteral("--%1 wants %2: %3.").arg(name, oneOf(what, QStringLiteral(" and ")), typed);
+        return missing(name);
     }
     const std::optional<Range> numbers = range(value);
     if (!numbers)
@@ -486,11 +507,7 @@ QString CommandLine::readValue(const QString &name, Value value, const QString &
     bool ok = false;
     const double number = numbers->whole ? double(text.toLongLong(&ok)) : text.toDouble(&ok);
     if (!ok || !(number >= numbers->lowest) || number > numbers->highest)
-        return QStringLiteral("--%1 wants %2 from %3 to %4, not '%5'.")
-            .arg(name, wanted(value))
-            .arg(numbers->lowest)
-            .arg(numbers->highest)
-            .arg(text);
+        return outOfRange(name, value, text);
     m_numbers.insert(name, number);
     return QString();
 }
@@ -571,11 +588,11 @@ QString CommandLine::helpText() const
         }
         QStringList words{m_program};
         if (!mode.option.isEmpty())
-            words << synopsis(mode);
+            words << typed(mode.option);
         for (const QStringList &group : mode.takes) {
             QStringList alternatives;
             for (const QString &option : group)
-                alternatives << withValue(option);
+                alternatives << typed(option);
             words << QLatin1Char('[') + alternatives.join(QStringLiteral(" | ")) + QLatin1Char(']');
         }
         text += QStringLiteral("  ") + words.join(QLatin1Char(' ')) + QLatin1Char('\n');
