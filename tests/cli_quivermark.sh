@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real binary's command line. --help's usage lines, --version and
 # mistakes, each told in its one wording, with no display at all (a window
-# would fail loudly); the window and --details without a display (one
-# line, status 1); --list against emulated devices: a keyboard, a flight
-# stick, a pad whose node may not be read, a PS3 pad and a racing wheel;
-# and the one line on standard error that the program with its window
-# prints for that pad.
+# would fail loudly); a recording that does not read; the window and
+# --details without a display (one line, status 1); --list against
+# emulated devices: a keyboard, a flight stick, a pad whose node may not be
+# read, a PS3 pad and a racing wheel; and the one line on standard error
+# that the program with its window prints for that pad.
 #   cli_quivermark.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR
 # Exits 77 (skipped) when a tool it needs is missing. As root, the programs
 # run without the capabilities that let root read any file (setpriv), so
@@ -94,6 +94,17 @@ extra|Unexpected argument 'extra'.
 --rumble 0 --ms 0|--ms wants a number of milliseconds from 1 to 5000, not '0'.
 --report 0 --seconds 1 --seconds 2|--seconds is given more than once: choose one.
 REFUSED
+
+# A recording that does not read, in the window or for --report: status 2
+# and one line naming the file and the line, and no window.
+printf 'N: x\nI: 0003 0001 0002 0003\nB: 00 0b\nE: 0.1 0003 0005 4\n' >"$work/bad.evemu"
+said="quivermark: $work/bad.evemu:4: an event of code 0x05 (ABS_RZ) of type 0x03 (EV_ABS), which the B: 03 lines do not declare"
+for mode in "" "--report 0"; do
+    # shellcheck disable=SC2086 # no mode, or one with its ID
+    runs 2 badreplay env QT_QPA_PLATFORM=offscreen timeout 30 "$quivermark" --replay "$work/bad.evemu" $mode
+    [ "$(cat "$work/badreplay.err")" = "$said" ] || fail "--replay ${mode:+with $mode }said: $(cat "$work/badreplay.err")"
+    [ ! -s "$work/badreplay.out" ] || fail "--replay ${mode:+with $mode }printed: $(cat "$work/badreplay.out")"
+done
 
 # The window without a display, Qt left to choose its platform: one line
 # and status 1, not Qt's abort. (timeout only guards against a window that
