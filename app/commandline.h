@@ -63,9 +63,12 @@ public:
         QString option; // its option's name; empty for the window
         // The arguments after its option's own value (--record ID FILE's FILE).
         QList<Value> arguments;
-        // The options that go with it; a group of more than one is a choice
-        // of alternatives in the usage line ([--replay FILE | --demo]). A
-        // mode's option here makes that mode an option of this one.
+        // The options that go with it; a group of more than one is shown as
+        // alternatives in the usage line ([--replay FILE | --demo]). A
+        // mode's option here makes that mode an option of this one; two
+        // modes given together are refused otherwise, so of --replay and
+        // --demo only one is taken, while --details and --checks may come
+        // together (--checks wins).
         QList<QStringList> takes;
         // Carries it out; none for the window, which main() opens.
         int (CommandLine::*run)(std::ostream &out, std::ostream &err) const = nullptr;
