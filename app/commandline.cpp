@@ -1,10 +1,9 @@
 #include "commandline.h"
 
 #include "evdevjoysticks.h"
-#include "evemureader.h"
-#include "recordcommand.h"
-#include "recordedjoysticks.h"
 #include "forceeffect.h"
+#include "recordcommand.h"
+#include "recordingopener.h"
 #include "reportcommand.h"
 #include "rumblecommand.h"
 
@@ -23,117 +22,399 @@ const char *const QtOptionsWithValue[] = {"platform", "platformpluginpath", "pla
                                           "qwindowtitle", "qwindowicon",    "session",       "name", "title"};
 const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
-} // namespace
+// The help's lines end before this column, as Qt's own help does.
+constexpr qsizetype HelpWidth = 79;
 
+using Value = CommandLine::Value;
+
+// The numbers a value may be.
+struct Range {
+    double lowest, highest;
+    bool whole;
+};
+
+constexpr Range IdRange{0, CommandLine::MaxReportId, true};
 static_assert(CommandLine::MaxReportId + 1 == EvdevJoysticks::MaxDevices);
 static_assert(CommandLine::MaxRumbleMs == ForceEffect::LongestDuration.count());
+
+std::optional<Range> range(Value value)
+{
+    switch (value) {
+    case Value::Id:
+        return IdRange;
+    case Value::Seconds:
+        return Range{CommandLine::MinReportSeconds, CommandLine::MaxReportSeconds, false};
+    case Value::Percent:
+        return Range{0, 100, true};
+    case Value::Milliseconds:
+        return Range{1, CommandLine::MaxRumbleMs, true};
+    case Value::None:
+    case Value::File:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The value's name in the usage lines and the options.
+QString valueName(Value value)
+{
+    switch (value) {
+    case Value::None:
+        break;
+    case Value::Id:
+        return QStringLiteral("ID");
+    case Value::File:
+        return QStringLiteral("FILE");
+    case Value::Seconds:
+    case Value::Milliseconds:
+        return QStringLiteral("N");
+    case Value::Percent:
+        return QStringLiteral("PERCENT");
+    }
+    return QString();
+}
+
+// What the value is, in a sentence.
+QString wanted(Value value)
+{
+    switch (value) {
+    case Value::None:
+        break;
+    case Value::Id:
+        return QStringLiteral("a joystick ID");
+    case Value::File:
+        return QStringLiteral("a file");
+    case Value::Seconds:
+        return QStringLiteral("a number of seconds");
+    case Value::Percent:
+        return QStringLiteral("a percentage");
+    case Value::Milliseconds:
+        return QStringLiteral("a number of milliseconds");
+    }
+    return QString();
+}
+
+// "0 to 15", for the options that take an ID.
+QString ids()
+{
+    return QStringLiteral("%1 to %2").arg(IdRange.lowest).arg(IdRange.highest);
+}
+
+// "a, b or c".
+QString oneOf(const QStringList &words, const QString &last = QStringLiteral(" or "))
+{
+    if (words.size() < 2)
+        return words.join(QString());
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + last + words.last();
+}
+
+const CommandLine::Option *findOption(const QString &name)
+{
+    const QList<CommandLine::Option> &options = CommandLine::options();
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const CommandLine::Option &option) { return option.name() == name; });
+    return found == options.end() ? nullptr : &*found;
+}
+
+const CommandLine::Mode *findMode(const QString &option)
+{
+    const QList<CommandLine::Mode> &modes = CommandLine::modes();
+    const auto found = std::find_if(modes.begin(), modes.end(),
+                                    [&](const CommandLine::Mode &mode) { return mode.option == option; });
+    return found == modes.end() ? nullptr : &*found;
+}
+
+bool takes(const CommandLine::Mode &mode, const QString &option)
+{
+    return std::any_of(mode.takes.begin(), mode.takes.end(),
+                       [&](const QStringList &group) { return group.contains(option); });
+}
+
+// What an option takes: its value, then, for a mode's option, the
+// arguments after it.
+QList<Value> argumentsOf(const QString &option)
+{
+    QList<Value> values;
+    if (const CommandLine::Option *known = findOption(option); known && known->value != Value::None)
+        values << known->value;
+    if (const CommandLine::Mode *mode = findMode(option))
+        values += mode->arguments;
+    return values;
+}
+
+// The option as typed: "--record ID FILE", "--seconds N", "--demo".
+QString typed(const QString &option)
+{
+    QString text = QStringLiteral("--") + option;
+    for (Value argument : argumentsOf(option))
+        text += QLatin1Char(' ') + valueName(argument);
+    return text;
+}
+
+// The mode in a sentence: "--record", "the window".
+QString named(const CommandLine::Mode &mode)
+{
+    return mode.option.isEmpty() ? QStringLiteral("the window") : QStringLiteral("--") + mode.option;
+}
+
+// The option as the help's list shows it: "-h, --help", "--record ID FILE".
+QString label(const CommandLine::Option &option)
+{
+    QStringList names;
+    for (const QString &name : option.names)
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    return names.join(QStringLiteral(", ")) + typed(option.name()).mid(2 + option.name().size());
+}
+
+// text in lines of at most HelpWidth columns, the first after prefix, the
+// others indented as far.
+QString wrapped(const QString &prefix, const QString &text, qsizetype indent)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && indent + line.size() + 1 + word.size() > HelpWidth) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    lines << line;
+    return prefix.leftJustified(indent) + lines.join(QLatin1Char('\n') + QString(indent, QLatin1Char(' ')))
+           + QLatin1Char('\n');
+}
+
+// The clauses, one sentence: "The window was closed; --list found ...".
+QString sentence(QStringList clauses)
+{
+    clauses.removeAll(QString());
+    QString text = clauses.join(QStringLiteral("; ")) + QLatin1Char('.');
+    text[0] = text[0].toUpper();
+    return text;
+}
+
+// The refusals, each worded once.
+
+QString givenTwice(const QString &option)
+{
+    return QStringLiteral("--%1 is given more than once: choose one.").arg(option);
+}
+
+QString differ(const CommandLine::Mode &one, const CommandLine::Mode &other)
+{
+    return QStringLiteral("%1 and %2 do different things: choose one.").arg(named(one), named(other));
+}
+
+// option given to chosen, which does not take it: what it goes with, and
+// either what to add for it or what it is not for.
+QString goesWith(const QString &option, const CommandLine::Mode &chosen)
+{
+    QStringList with, add;
+    for (const CommandLine::Mode &mode : CommandLine::modes()) {
+        if (takes(mode, option)) {
+            with << named(mode);
+            if (!mode.option.isEmpty())
+                add << typed(mode.option);
+        }
+    }
+    if (chosen.option.isEmpty())
+        return QStringLiteral("--%1 goes with %2; add %3.").arg(option, oneOf(with), oneOf(add));
+    return QStringLiteral("--%1 goes with %2, not with %3.").arg(option, oneOf(with), named(chosen));
+}
+
+// An option without its value, or a mode's without its arguments.
+QString missing(const QString &option)
+{
+    QStringList what;
+    for (Value argument : argumentsOf(option))
+        what << wanted(argument);
+    return QStringLiteral("--%1 wants %2: %3.").arg(option, oneOf(what, QStringLiteral(" and ")), typed(option));
+}
+
+QString outOfRange(const QString &option, Value value, const QString &text)
+{
+    const Range numbers = *range(value);
+    return QStringLiteral("--%1 wants %2 from %3 to %4, not '%5'.")
+        .arg(option, wanted(value))
+        .arg(numbers.lowest)
+        .arg(numbers.highest)
+        .arg(text);
+}
+
+} // namespace
+
+const QList<CommandLine::Option> &CommandLine::options()
+{
+    static const QList<Option> options{
+        {{QStringLiteral("details")}, Value::None,
+         QStringLiteral("Open the device details window with the main window.")},
+        {{QStringLiteral("checks")}, Value::None,
+         QStringLiteral("Open the device details window with the main window, on its checks: a verdict on each "
+                        "stick, trigger, hat, the buttons and the report timing.")},
+        {{QStringLiteral("list")}, Value::None,
+         QStringLiteral("List every input event node considered, one a line: its joystick ID (or -), node, name, "
+                        "vendor:product, bus, and ok or why it has no ID.")},
+        {{QStringLiteral("report")}, Value::Id,
+         QStringLiteral("Read joystick ID (%1) for a while, without a window or a display, and print its details.")
+             .arg(ids())},
+        {{QStringLiteral("seconds")}, Value::Seconds,
+         QStringLiteral("How long --report reads (default %1, at least %2), or --record records (by default until "
+                        "Ctrl+C).")
+             .arg(DefaultReportSeconds)
+             .arg(MinReportSeconds)},
+        {{QStringLiteral("json")}, Value::None, QStringLiteral("Print the --report as one JSON object.")},
+        {{QStringLiteral("record")}, Value::Id,
+         QStringLiteral("Record joystick ID (%1) into FILE, without a window or a display: its description and "
+                        "every event it sends, with their timestamps, in the evemu format, for --seconds or until "
+                        "Ctrl+C.")
+             .arg(ids())},
+        {{QStringLiteral("force")}, Value::None, QStringLiteral("Let --record write over a file that exists.")},
+        {{QStringLiteral("replay")}, Value::File,
+         QStringLiteral("Replay the recording in FILE (evemu format) as joystick ID 0, in place of the devices: in "
+                        "the window, or for --report, which takes all of it (or its first --seconds) at once.")},
+        {{QStringLiteral("loop")}, Value::None, QStringLiteral("Replay the recording again and again.")},
+        {{QStringLiteral("demo")}, Value::None,
+         QStringLiteral("Replay the demo recording of a flight stick that comes with the program: looped in the "
+                        "window, or once for --report.")},
+        {{QStringLiteral("rumble")}, Value::Id,
+         QStringLiteral("Play one rumble on joystick ID (%1), without a window or a display, and wait for it to "
+                        "end.")
+             .arg(ids())},
+        {{QStringLiteral("strong")}, Value::Percent,
+         QStringLiteral("The strong (heavy) motor of the --rumble, 0 to 100 % (default %1).")
+             .arg(ForceEffect::RumbleDefaultPercent)},
+        {{QStringLiteral("weak")}, Value::Percent,
+         QStringLiteral("The weak (light) motor of the --rumble, 0 to 100 % (default %1).")
+             .arg(ForceEffect::RumbleDefaultPercent)},
+        {{QStringLiteral("ms")}, Value::Milliseconds,
+         QStringLiteral("How long the --rumble plays, 1 to %1 milliseconds (default %2).")
+             .arg(MaxRumbleMs)
+             .arg(ForceEffect::DefaultDuration.count())},
+        {{QStringLiteral("h"), QStringLiteral("help")}, Value::None, QStringLiteral("Print this help.")},
+        {{QStringLiteral("help-all")}, Value::None,
+         QStringLiteral("Print this help and the options Qt takes for its windows.")},
+        {{QStringLiteral("v"), QStringLiteral("version")}, Value::None, QStringLiteral("Print the version.")},
+    };
+    return options;
+}
+
+const QList<CommandLine::Mode> &CommandLine::modes()
+{
+    static const QList<Mode> modes{
+        {.action = Action::OpenWindow,
+         .option = QString(),
+         .arguments = {},
+         .takes = {{QStringLiteral("details"), QStringLiteral("checks")}},
+         .run = nullptr,
+         .overrides = false,
+         .done = QStringLiteral("the window was closed"),
+         .failed = QStringLiteral("the window found no display"),
+         .unusable = QString()},
+        {.action = Action::List,
+         .option = QStringLiteral("list"),
+         .arguments = {},
+         .takes = {},
+         .run = &CommandLine::list,
+         .overrides = false,
+         .done = QStringLiteral("--list found a readable joystick"),
+         .failed = QStringLiteral("--list found no readable joystick"),
+         .unusable = QString()},
+        {.action = Action::Report,
+         .option = QStringLiteral("report"),
+         .arguments = {},
+         .takes = {{QStringLiteral("seconds")},
+                   {QStringLiteral("json")},
+                   {QStringLiteral("replay"), QStringLiteral("demo")}},
+         .run = &CommandLine::report,
+         .overrides = false,
+         .done = QStringLiteral("--report read its joystick"),
+         .failed = QStringLiteral("--report's ID holds no readable joystick, or it left while it was read (what "
+                                  "was measured until then is printed)"),
+         .unusable = QString()},
+        {.action = Action::Record,
+         .option = QStringLiteral("record"),
+         .arguments = {Value::File},
+         .takes = {{QStringLiteral("seconds")}, {QStringLiteral("force")}},
+         .run = &CommandLine::record,
+         .overrides = false,
+         .done = QStringLiteral("--record recorded until --seconds or Ctrl+C"),
+         .failed = QStringLiteral("--record's ID holds no readable joystick, or it left (FILE holds what it sent "
+                                  "until then)"),
+         .unusable = QStringLiteral("--record cannot write FILE, or FILE exists without --force")},
+        {.action = Action::OpenWindow,
+         .option = QStringLiteral("replay"),
+         .arguments = {},
+         .takes = {{QStringLiteral("loop")}, {QStringLiteral("details"), QStringLiteral("checks")}},
+         .run = nullptr,
+         .overrides = false,
+         .done = QString(),
+         .failed = QString(),
+         .unusable = QStringLiteral("--replay's FILE does not read as a recording")},
+        {.action = Action::OpenWindow,
+         .option = QStringLiteral("demo"),
+         .arguments = {},
+         .takes = {{QStringLiteral("details"), QStringLiteral("checks")}},
+         .run = nullptr,
+         .overrides = false,
+         .done = QString(),
+         .failed = QString(),
+         .unusable = QStringLiteral("--demo's recording does not read")},
+        {.action = Action::Rumble,
+         .option = QStringLiteral("rumble"),
+         .arguments = {},
+         .takes = {{QStringLiteral("strong")}, {QStringLiteral("weak")}, {QStringLiteral("ms")}},
+         .run = &CommandLine::rumble,
+         .overrides = false,
+         .done = QStringLiteral("--rumble played"),
+         .failed = QStringLiteral("--rumble's ID holds no joystick, it has no rumble or it cannot be opened for "
+                                  "writing"),
+         .unusable = QString()},
+        {.action = Action::ShowHelp,
+         .option = QStringLiteral("help"),
+         .arguments = {},
+         .takes = {},
+         .run = &CommandLine::help,
+         .overrides = true,
+         .done = QStringLiteral("--help or --version printed"),
+         .failed = QString(),
+         .unusable = QString()},
+        {.action = Action::ShowVersion,
+         .option = QStringLiteral("version"),
+         .arguments = {},
+         .takes = {},
+         .run = &CommandLine::version,
+         .overrides = true,
+         .done = QString(),
+         .failed = QString(),
+         .unusable = QString()},
+    };
+    return modes;
+}
 
 CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::System &system)
 {
     m_program = arguments.isEmpty() ? QStringLiteral("quivermark") : arguments.first().section('/', -1);
-    m_parser.setApplicationDescription(
-        QStringLiteral("Judge a joystick by eye: its buttons, axes and hat, live. Without options, opens the "
-                       "window."));
     // Qt's GUI options are single-dash words (-platform).
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = m_parser.addHelpOption();
-    const QCommandLineOption version = m_parser.addVersionOption();
-    const QCommandLineOption list(
-        QStringLiteral("list"),
-        QStringLiteral("List every input event node considered, one a line: its joystick ID (or -), node, name, "
-                       "vendor:product, bus, and ok or why it has no ID. Exits with 0 when a joystick can be "
-                       "read, 1 otherwise."));
-    m_parser.addOption(list);
-    m_parser.addOption({QStringLiteral("details"), QStringLiteral("Open the device details window with the main "
-                                                                  "window.")});
-    m_parser.addOption({QStringLiteral("checks"), QStringLiteral("Open the device details window with the main "
-                                                                 "window, on its checks: a verdict on each "
-                                                                 "stick, trigger, hat, the buttons and the "
-                                                                 "report timing.")});
-    m_parser.addOption({QStringLiteral("report"),
-                        QStringLiteral("Read joystick ID (0 to %1) for a while, without a window or a display, and "
-                                       "print its details. Exits with 0 when it was read, 1 when the ID holds no "
-                                       "readable joystick or it left while it was read (what it measured until "
-                                       "then is printed).")
-                            .arg(MaxReportId),
-                        QStringLiteral("ID")});
-    m_parser.addOption({QStringLiteral("seconds"),
-                        QStringLiteral("How long --report reads (default 5, at least %1), or --record records (by "
-                                       "default until Ctrl+C).")
-                            .arg(MinReportSeconds),
-                        QStringLiteral("N")});
-    m_parser.addOption({QStringLiteral("json"), QStringLiteral("Print the --report as one JSON object.")});
-    m_parser.addOption({QStringLiteral("record"),
-                        QStringLiteral("--record ID FILE: record joystick ID (0 to %1) into FILE, without a window or a display: "
-                                       "its description and every event it sends, with their timestamps, in the "
-                                       "evemu format, for --seconds or until Ctrl+C. Exits with 0 when recorded, 1 "
-                                       "when the ID holds no readable joystick or it left (FILE holds what it sent "
-                                       "until then), 2 when FILE cannot be written.")
-                            .arg(MaxReportId),
-                        QStringLiteral("ID")});
-    m_parser.addOption({QStringLiteral("force"), QStringLiteral("Let --record write over a file that exists.")});
-    m_parser.addOption({QStringLiteral("replay"),
-                        QStringLiteral("Replay the recording in FILE (evemu format) as joystick ID 0, in place of "
-                                       "the devices: in the window, or for --report, which takes all of it (or its "
-                                       "first --seconds) at once."),
-                        QStringLiteral("FILE")});
-    m_parser.addOption({QStringLiteral("loop"), QStringLiteral("Replay the recording again and again.")});
-    m_parser.addOption({QStringLiteral("demo"),
-                        QStringLiteral("Open the window on the demo recording of a flight stick, looped.")});
-    m_parser.addOption({QStringLiteral("rumble"),
-                        QStringLiteral("Play one rumble on joystick ID (0 to %1), without a window or a display, "
-                                       "and wait for it to end. Exits with 0 when it played, 1 when the ID holds "
-                                       "no joystick, it has no rumble or it cannot be opened for writing.")
-                            .arg(MaxReportId),
-                        QStringLiteral("ID")});
-    m_parser.addOption({QStringLiteral("strong"),
-                        QStringLiteral("The strong (heavy) motor of the --rumble, 0 to 100 % (default %1).")
-                            .arg(ForceEffect::RumbleDefaultPercent),
-                        QStringLiteral("PERCENT")});
-    m_parser.addOption({QStringLiteral("weak"),
-                        QStringLiteral("The weak (light) motor of the --rumble, 0 to 100 % (default %1).")
-                            .arg(ForceEffect::RumbleDefaultPercent),
-                        QStringLiteral("PERCENT")});
-    m_parser.addOption({QStringLiteral("ms"),
-                        QStringLiteral("How long the --rumble plays, 1 to %1 milliseconds (default %2).")
-                            .arg(MaxRumbleMs)
-                            .arg(ForceEffect::DefaultDuration.count()),
-                        QStringLiteral("N")});
-    for (const char *name : QtOptionsWithValue) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        m_parser.addOption(option);
-    }
-    for (const char *name : QtFlags) {
-        QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        m_parser.addOption(option);
-    }
+    for (const Option &option : options())
+        m_parser.addOption(QCommandLineOption(option.names, option.description, valueName(option.value)));
+    for (const char *name : QtOptionsWithValue)
+        m_parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+    for (const char *name : QtFlags)
+        m_parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
 
-    if (!m_parser.parse(arguments)) {
-        m_action = Action::Refuse;
+    if (!m_parser.parse(arguments))
         m_error = m_parser.errorText();
-    } else if (const QStringList extra = m_parser.positionalArguments().mid(m_parser.isSet(QStringLiteral("record")) ? 1 : 0);
-               !extra.isEmpty()) {
-        // --record's file is its one positional argument.
+    else
+        m_error = readArguments();
+    if (!m_error.isEmpty()) {
         m_action = Action::Refuse;
-        m_error = QStringLiteral("Unexpected argument '%1'.").arg(extra.first());
-    } else if (m_parser.isSet(help) || m_parser.isSet(QStringLiteral("help-all"))) {
-        m_action = Action::ShowHelp;
-        m_allHelp = m_parser.isSet(QStringLiteral("help-all"));
-    } else if (m_parser.isSet(version)) {
-        m_action = Action::ShowVersion;
-    } else if (!readReportOptions() || !readRecordingOptions() || !readRumbleOptions()) {
-        m_action = Action::Refuse;
-    } else if (m_parser.isSet(QStringLiteral("rumble"))) {
-        m_action = Action::Rumble;
-    } else if (m_parser.isSet(list)) {
-        m_action = Action::List;
-    } else if (m_parser.isSet(QStringLiteral("report"))) {
-        m_action = Action::Report;
-    } else if (m_parser.isSet(QStringLiteral("record"))) {
-        m_action = Action::Record;
-    } else if (const QString missing = DisplayCheck::missing(arguments, system); !missing.isEmpty()) {
+        return;
+    }
+    m_action = m_mode->action;
+    if (m_action != Action::OpenWindow)
+        return;
+    if (const QString missing = DisplayCheck::missing(arguments, system); !missing.isEmpty()) {
         m_action = Action::NoDisplay;
         m_error = QStringLiteral("no display found (%1): the window needs one; --list and --report work without "
                                  "one.")
@@ -141,114 +422,115 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
     }
 }
 
-bool CommandLine::readReportOptions()
+bool CommandLine::given(const Mode &mode) const
 {
-    const bool report = m_parser.isSet(QStringLiteral("report"));
-    const bool seconds = m_parser.isSet(QStringLiteral("seconds"));
-    // QCommandLineParser would take the last of each quietly.
-    if (m_parser.values(QStringLiteral("report")).size() > 1) {
-        m_error = QStringLiteral("--report is given more than once: choose one joystick ID.");
+    if (mode.option.isEmpty())
         return false;
-    }
-    if (m_parser.values(QStringLiteral("seconds")).size() > 1) {
-        m_error = QStringLiteral("--seconds is given more than once: choose one time.");
-        return false;
-    }
-    m_details = m_parser.isSet(QStringLiteral("details"));
-    m_checks = m_parser.isSet(QStringLiteral("checks"));
-    m_json = m_parser.isSet(QStringLiteral("json"));
-    if (report) {
-        bool ok = false;
-        const QString text = m_parser.value(QStringLiteral("report"));
-        m_reportId = text.toUInt(&ok);
-        if (!ok || m_reportId > MaxReportId) {
-            m_error = QStringLiteral("--report wants a joystick ID from 0 to %1, not '%2'.").arg(MaxReportId).arg(text);
-            return false;
-        }
-    }
-    if (seconds) {
-        bool ok = false;
-        const QString text = m_parser.value(QStringLiteral("seconds"));
-        m_reportSeconds = text.toDouble(&ok);
-        if (!ok || !(m_reportSeconds >= MinReportSeconds) || m_reportSeconds > MaxReportSeconds) {
-            m_error = QStringLiteral("--seconds wants a number of seconds from %1 to %2, not '%3'.")
-                          .arg(MinReportSeconds)
-                          .arg(MaxReportSeconds)
-                          .arg(text);
-            return false;
-        }
-    }
-    m_secondsGiven = seconds;
-    const bool record = m_parser.isSet(QStringLiteral("record"));
-    if ((!report && m_json) || (!report && !record && seconds)) {
-        m_error = QStringLiteral("--seconds goes with --report or --record, --json with --report.");
-        return false;
-    }
-    const int actions = int(report) + int(m_details || m_checks) + int(m_parser.isSet(QStringLiteral("list")))
-                        + int(record) + int(m_parser.isSet(QStringLiteral("rumble")));
-    if (actions > 1) {
-        m_error = QStringLiteral("--list, --report, --record, --rumble and --details (or --checks) do different things: choose one.");
-        return false;
-    }
-    return true;
+    // --help-all is --help with Qt's options.
+    return m_parser.isSet(mode.option)
+           || (mode.action == Action::ShowHelp && m_parser.isSet(QStringLiteral("help-all")));
 }
 
-bool CommandLine::readRecordingOptions()
+QString CommandLine::readArguments()
 {
-    const bool record = m_parser.isSet(QStringLiteral("record"));
-    const bool replay = m_parser.isSet(QStringLiteral("replay"));
-    const bool demo = m_parser.isSet(QStringLiteral("demo"));
-    const bool report = m_parser.isSet(QStringLiteral("report"));
-    for (const char *name : {"record", "replay"}) {
-        if (m_parser.values(QString::fromLatin1(name)).size() > 1) {
-            m_error = QStringLiteral("--%1 is given more than once: choose one.").arg(QString::fromLatin1(name));
-            return false;
+    QList<const Mode *> chosen;
+    for (const Mode &mode : modes())
+        if (given(mode))
+            chosen << &mode;
+    // The words that are no option's value are the arguments of the modes
+    // given (--record ID FILE's FILE).
+    const QStringList positional = m_parser.positionalArguments();
+    qsizetype taken = 0;
+    for (const Mode *mode : chosen)
+        taken += mode->arguments.size();
+    if (positional.size() > taken)
+        return QStringLiteral("Unexpected argument '%1'.").arg(positional.at(taken));
+    for (const Mode *mode : chosen) {
+        if (mode->overrides) {
+            m_mode = mode;
+            return QString();
         }
     }
-    m_force = m_parser.isSet(QStringLiteral("force"));
-    m_loop = m_parser.isSet(QStringLiteral("loop"));
-    if (record) {
-        bool ok = false;
-        const QString text = m_parser.value(QStringLiteral("record"));
-        m_recordId = text.toUInt(&ok);
-        if (!ok || m_recordId > MaxReportId) {
-            m_error = QStringLiteral("--record wants a joystick ID from 0 to %1, not '%2'.").arg(MaxReportId).arg(text);
-            return false;
-        }
-        m_recordFile = m_parser.positionalArguments().value(0);
-        if (m_recordFile.isEmpty()) {
-            m_error = QStringLiteral("--record wants a joystick ID and a file to write: --record ID FILE.");
-            return false;
-        }
+    // QCommandLineParser would take the last of each quietly.
+    for (const Option &option : options())
+        if (m_parser.values(option.name()).size() > 1)
+            return givenTwice(option.name());
+    // Two modes go together only when one takes the other as an option
+    // (--report with --replay); then it is the mode.
+    for (qsizetype a = 0; a < chosen.size(); ++a)
+        for (qsizetype b = a + 1; b < chosen.size(); ++b)
+            if (!takes(*chosen[a], chosen[b]->option) && !takes(*chosen[b], chosen[a]->option))
+                return differ(*chosen[a], *chosen[b]);
+    m_mode = &modes().first();
+    for (const Mode *mode : chosen)
+        if (std::all_of(chosen.begin(), chosen.end(),
+                        [&](const Mode *other) { return other == mode || takes(*mode, other->option); }))
+            m_mode = mode;
+    for (const Option &option : options())
+        if (m_parser.isSet(option.name()) && option.name() != m_mode->option && !takes(*m_mode, option.name()))
+            return goesWith(option.name(), *m_mode);
+
+    for (const Option &option : options()) {
+        if (option.value == Value::None || !m_parser.isSet(option.name()))
+            continue;
+        if (const QString wrong = readValue(option.name(), option.value, m_parser.value(option.name()));
+            !wrong.isEmpty())
+            return wrong;
     }
-    if (m_force && !record) {
-        m_error = QStringLiteral("--force goes with --record.");
-        return false;
+    if (!m_mode->option.isEmpty()) {
+        if (findOption(m_mode->option)->value != Value::None)
+            m_arguments << m_parser.value(m_mode->option);
+        m_arguments += positional;
+        for (qsizetype i = 0; i < m_mode->arguments.size(); ++i)
+            if (const QString wrong = readValue(m_mode->option, m_mode->arguments[i], positional.value(i));
+                !wrong.isEmpty())
+                return wrong;
     }
-    if (replay) {
+
+    if (m_parser.isSet(QStringLiteral("replay")))
         m_replay = m_parser.value(QStringLiteral("replay"));
-        if (m_replay.isEmpty()) {
-            m_error = QStringLiteral("--replay wants the file of a recording.");
-            return false;
-        }
-    }
-    if (int(replay) + int(demo) + int(record) + int(m_parser.isSet(QStringLiteral("list"))) > 1) {
-        m_error = QStringLiteral("--replay, --demo, --record and --list do different things: choose one.");
-        return false;
-    }
-    if (m_loop && !replay) {
-        m_error = QStringLiteral("--loop goes with --replay.");
-        return false;
-    }
-    if (m_loop && report) {
-        m_error = QStringLiteral("--loop replays in the window; --report takes a recording once.");
-        return false;
-    }
-    if (demo) {
+    if (m_parser.isSet(QStringLiteral("demo")))
         m_replay = demoRecording();
-        m_loop = !report;
+    // The demo loops in the window; a report takes a recording once.
+    m_loop = m_parser.isSet(QStringLiteral("loop")) || m_mode->option == QLatin1String("demo");
+    return QString();
+}
+
+QString CommandLine::readValue(const QString &name, Value value, const QString &text)
+{
+    if (text.isEmpty()) {
+        return missing(name);
     }
-    return true;
+    const std::optional<Range> numbers = range(value);
+    if (!numbers)
+        return QString();
+    bool ok = false;
+    const double number = numbers->whole ? double(text.toLongLong(&ok)) : text.toDouble(&ok);
+    if (!ok || !(number >= numbers->lowest) || number > numbers->highest)
+        return outOfRange(name, value, text);
+    m_numbers.insert(name, number);
+    return QString();
+}
+
+std::uint32_t CommandLine::id() const
+{
+    return static_cast<std::uint32_t>(m_numbers.value(m_mode->option));
+}
+
+std::optional<double> CommandLine::number(const char *option) const
+{
+    const auto found = m_numbers.constFind(QLatin1String(option));
+    return found == m_numbers.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+bool CommandLine::openDetails() const
+{
+    return m_parser.isSet(QStringLiteral("details"));
+}
+
+bool CommandLine::openChecks() const
+{
+    return m_parser.isSet(QStringLiteral("checks"));
 }
 
 QString CommandLine::demoRecording()
@@ -268,61 +550,6 @@ QString CommandLine::demoRecording()
     return candidates[1];
 }
 
-bool CommandLine::readRumbleOptions()
-{
-    const bool rumble = m_parser.isSet(QStringLiteral("rumble"));
-    // name, the value's home, its range, and what it is for the message.
-    struct Number {
-        const char *name;
-        int *value;
-        int lowest, highest;
-        const char *wants;
-    };
-    const Number numbers[] = {
-        {"strong", &m_strongPercent, 0, 100, "a percentage from 0 to 100"},
-        {"weak", &m_weakPercent, 0, 100, "a percentage from 0 to 100"},
-        {"ms", &m_rumbleMs, 1, MaxRumbleMs, "a number of milliseconds from 1 to 5000"},
-    };
-    for (const char *name : {"rumble", "strong", "weak", "ms"}) {
-        if (m_parser.values(QString::fromLatin1(name)).size() > 1) {
-            m_error = QStringLiteral("--%1 is given more than once: choose one.").arg(QLatin1String(name));
-            return false;
-        }
-    }
-    for (const Number &n : numbers) {
-        const QString option = QString::fromLatin1(n.name);
-        if (!m_parser.isSet(option))
-            continue;
-        if (!rumble) {
-            m_error = QStringLiteral("--strong, --weak and --ms go with --rumble.");
-            return false;
-        }
-        bool ok = false;
-        const QString text = m_parser.value(option);
-        const int value = text.toInt(&ok);
-        if (!ok || value < n.lowest || value > n.highest) {
-            m_error = QStringLiteral("--%1 wants %2, not '%3'.").arg(option, QLatin1String(n.wants), text);
-            return false;
-        }
-        *n.value = value;
-    }
-    if (rumble) {
-        bool ok = false;
-        const QString text = m_parser.value(QStringLiteral("rumble"));
-        m_rumbleId = text.toUInt(&ok);
-        if (!ok || m_rumbleId > MaxReportId) {
-            m_error = QStringLiteral("--rumble wants a joystick ID from 0 to %1, not '%2'.").arg(MaxReportId).arg(text);
-            return false;
-        }
-        if (m_parser.isSet(QStringLiteral("replay")) || m_parser.isSet(QStringLiteral("demo"))
-            || m_parser.isSet(QStringLiteral("record"))) {
-            m_error = QStringLiteral("--rumble plays on a device: not with --replay, --demo or --record.");
-            return false;
-        }
-    }
-    return true;
-}
-
 QStringList CommandLine::arguments(int argc, char *argv[])
 {
     QStringList list;
@@ -334,31 +561,6 @@ QStringList CommandLine::arguments(int argc, char *argv[])
 int CommandLine::run(std::ostream &out, std::ostream &err) const
 {
     switch (m_action) {
-    case Action::OpenWindow:
-        break;
-    case Action::List:
-        return list(out, err);
-    case Action::Report:
-        return report(out, err);
-    case Action::Record:
-        return record(out, err);
-    case Action::Rumble:
-        return rumble(out, err);
-    case Action::ShowHelp:
-        out << helpText().toStdString();
-        if (m_allHelp) {
-            out << "\nQt's options for its windows are taken as well:";
-            for (const char *name : QtOptionsWithValue)
-                out << " -" << name;
-            for (const char *name : QtFlags)
-                out << " -" << name;
-            out << "\n(see QGuiApplication and QApplication in the Qt documentation).\n";
-        }
-        return Success;
-    case Action::ShowVersion:
-        out << QCoreApplication::applicationName().toStdString() << ' '
-            << QCoreApplication::applicationVersion().toStdString() << '\n';
-        return Success;
     case Action::Refuse:
         err << m_program.toStdString() << ": " << m_error.toStdString() << '\n'
             << "Try '" << m_program.toStdString() << " --help' for the options.\n";
@@ -366,8 +568,80 @@ int CommandLine::run(std::ostream &out, std::ostream &err) const
     case Action::NoDisplay:
         err << m_program.toStdString() << ": " << m_error.toStdString() << '\n';
         return Failure;
+    default:
+        break;
     }
-    return UsageError;
+    // The window is main()'s to open.
+    if (!m_mode->run)
+        return UsageError;
+    return (this->*m_mode->run)(out, err);
+}
+
+QString CommandLine::helpText() const
+{
+    QString text = QStringLiteral("Usage:\n");
+    QStringList overriding;
+    for (const Mode &mode : modes()) {
+        if (mode.overrides) {
+            overriding << named(mode);
+            continue;
+        }
+        QStringList words{m_program};
+        if (!mode.option.isEmpty())
+            words << typed(mode.option);
+        for (const QStringList &group : mode.takes) {
+            QStringList alternatives;
+            for (const QString &option : group)
+                alternatives << typed(option);
+            words << QLatin1Char('[') + alternatives.join(QStringLiteral(" | ")) + QLatin1Char(']');
+        }
+        text += QStringLiteral("  ") + words.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    text += QStringLiteral("  %1 %2\n\n").arg(m_program, overriding.join(QStringLiteral(" | ")));
+
+    text += wrapped(QString(), QStringLiteral("Judge a joystick by eye: its buttons, axes and hat, live. Without "
+                                              "options, opens the window."),
+                    0);
+
+    text += QStringLiteral("\nOptions:\n");
+    qsizetype widest = 0;
+    for (const Option &option : options())
+        widest = std::max(widest, label(option).size());
+    for (const Option &option : options())
+        text += wrapped(QStringLiteral("  ") + label(option), option.description, 2 + widest + 2);
+
+    QStringList done, failed, unusable{QStringLiteral("bad arguments")};
+    for (const Mode &mode : modes()) {
+        done << mode.done;
+        failed << mode.failed;
+        unusable << mode.unusable;
+    }
+    text += QStringLiteral("\nExit status:\n");
+    text += wrapped(QStringLiteral("  %1").arg(Success), sentence(done), 5);
+    text += wrapped(QStringLiteral("  %1").arg(Failure), sentence(failed), 5);
+    text += wrapped(QStringLiteral("  %1").arg(UsageError), sentence(unusable), 5);
+    return text;
+}
+
+int CommandLine::help(std::ostream &out, std::ostream &) const
+{
+    out << helpText().toStdString();
+    if (m_parser.isSet(QStringLiteral("help-all"))) {
+        out << "\nQt's options for its windows are taken as well:";
+        for (const char *name : QtOptionsWithValue)
+            out << " -" << name;
+        for (const char *name : QtFlags)
+            out << " -" << name;
+        out << "\n(see QGuiApplication and QApplication in the Qt documentation).\n";
+    }
+    return Success;
+}
+
+int CommandLine::version(std::ostream &out, std::ostream &) const
+{
+    out << QCoreApplication::applicationName().toStdString() << ' '
+        << QCoreApplication::applicationVersion().toStdString() << '\n';
+    return Success;
 }
 
 int CommandLine::list(std::ostream &out, std::ostream &err) const
@@ -383,60 +657,36 @@ int CommandLine::list(std::ostream &out, std::ostream &err) const
     return readable ? Success : Failure;
 }
 
-QString CommandLine::helpText() const
-{
-    QString text = m_parser.helpText();
-    // Qt writes the path the program was started with (build/quivermark,
-    // /usr/bin/quivermark); the usage wants the command's name, as the
-    // error messages have it.
-    const QString usage = QStringLiteral("Usage: ");
-    const QString started = usage + QCoreApplication::arguments().value(0);
-    if (text.startsWith(started + QLatin1Char(' ')))
-        text.replace(0, started.size(), usage + m_program);
-    text += QStringLiteral(
-        "\nExit status:\n"
-        "  0  The window was closed, the list or the report was printed, or the\n"
-        "     rumble played.\n"
-        "  1  --list found no readable joystick; --report's ID holds none, or its\n"
-        "     joystick left while it was read (what it measured until then is\n"
-        "     printed); --rumble's ID holds none, it has no rumble or it cannot\n"
-        "     be opened for writing; no display was found for the window.\n"
-        "  2  Bad arguments.\n"
-        "--record exits with 0 when it recorded until the end, 1 when the ID holds\n"
-        "no readable joystick or it left (the file holds what it sent until then),\n"
-        "2 when the file cannot be written or exists without --force. A recording\n"
-        "that cannot be read (--replay, --demo) exits with 2.\n");
-    return text;
-}
-
 int CommandLine::report(std::ostream &out, std::ostream &err) const
 {
+    const bool json = m_parser.isSet(QStringLiteral("json"));
     if (!m_replay.isEmpty()) {
-        const std::string path = QFile::encodeName(m_replay).toStdString();
-        Recording recording;
-        EvemuReader::Error error;
-        if (!EvemuReader::readFile(path, &recording, &error)) {
-            err << m_program.toStdString() << ": " << error.text() << '\n';
+        std::string error;
+        const std::unique_ptr<RecordedJoysticks> replay =
+            RecordingOpener::open(QFile::encodeName(m_replay).toStdString(), false, &error);
+        if (!replay) {
+            err << m_program.toStdString() << ": " << error << '\n';
             return UsageError;
         }
-        RecordedJoysticks replay(std::move(recording), path);
-        return runRecordedReport(replay, m_reportId, m_secondsGiven ? std::optional(m_reportSeconds) : std::nullopt,
-                                 m_json, out, err);
+        return runRecordedReport(*replay, id(), number("seconds"), json, out, err);
     }
     EvdevJoysticks joysticks;
-    return runReport(joysticks, m_reportId, m_reportSeconds, m_json, out, err);
+    return runReport(joysticks, id(), number("seconds").value_or(DefaultReportSeconds), json, out, err);
 }
 
 int CommandLine::record(std::ostream &out, std::ostream &err) const
 {
     EvdevJoysticks joysticks;
-    return runRecord(joysticks, m_recordId, QFile::encodeName(m_recordFile).toStdString(),
-                     m_secondsGiven ? std::optional(m_reportSeconds) : std::nullopt, m_force, out, err);
+    return runRecord(joysticks, id(), QFile::encodeName(m_arguments.at(1)).toStdString(), number("seconds"),
+                     m_parser.isSet(QStringLiteral("force")), out, err);
 }
 
 int CommandLine::rumble(std::ostream &out, std::ostream &err) const
 {
     EvdevJoysticks joysticks;
-    return runRumble(joysticks, m_rumbleId, m_strongPercent, m_weakPercent, std::chrono::milliseconds(m_rumbleMs),
+    return runRumble(joysticks, id(), int(number("strong").value_or(ForceEffect::RumbleDefaultPercent)),
+                     int(number("weak").value_or(ForceEffect::RumbleDefaultPercent)),
+                     std::chrono::milliseconds(
+                         qint64(number("ms").value_or(double(ForceEffect::DefaultDuration.count())))),
                      out, err);
 }

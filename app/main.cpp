@@ -3,9 +3,8 @@
 #include "commandline.h"
 #include "displaycheck.h"
 #include "evdevjoysticks.h"
-#include "evemureader.h"
 #include "mainwindow.h"
-#include "recordedjoysticks.h"
+#include "recordingopener.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,14 +26,12 @@ int main(int argc, char *argv[])
     // a file that does not read opens none.
     std::unique_ptr<RecordedJoysticks> replay;
     if (!command.replayFile().isEmpty()) {
-        const std::string path = QFile::encodeName(command.replayFile()).toStdString();
-        Recording recording;
-        EvemuReader::Error error;
-        if (!EvemuReader::readFile(path, &recording, &error)) {
-            std::cerr << "quivermark: " << error.text() << std::endl;
+        std::string error;
+        replay = RecordingOpener::open(QFile::encodeName(command.replayFile()).toStdString(), command.loop(), &error);
+        if (!replay) {
+            std::cerr << "quivermark: " << error << std::endl;
             return CommandLine::UsageError;
         }
-        replay = std::make_unique<RecordedJoysticks>(std::move(recording), path, command.loop());
     }
 
     QApplication app(argc, argv);

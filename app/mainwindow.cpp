@@ -4,11 +4,11 @@
 #include "combinedjoysticks.h"
 #include "detailswindow.h"
 #include "devicerecorder.h"
-#include "evemureader.h"
 #include "devicetext.h"
 #include "errorreport.h"
 #include "joystickdevices.h"
 #include "povindicator.h"
+#include "recordingopener.h"
 #include "samplingtick.h"
 #include "stripchart.h"
 #include "ui_mainwindow.h"
@@ -178,15 +178,14 @@ bool MainWindow::openRecordingFile(const QString &path, QString *error)
         *error = QStringLiteral("Recordings cannot be opened here.");
         return false;
     }
-    const std::string file = QFile::encodeName(path).toStdString();
-    Recording recording;
-    EvemuReader::Error readError;
-    if (!EvemuReader::readFile(file, &recording, &readError)) {
-        *error = QString::fromStdString(DeviceText::printable(readError.text()));
+    std::string readError;
+    std::unique_ptr<RecordedJoysticks> replay =
+        RecordingOpener::open(QFile::encodeName(path).toStdString(), true, &readError);
+    if (!replay) {
+        *error = QString::fromStdString(DeviceText::printable(readError));
         return false;
     }
-    const std::optional<std::uint32_t> id =
-        m_combined->open(std::make_unique<RecordedJoysticks>(std::move(recording), file, true));
+    const std::optional<std::uint32_t> id = m_combined->open(std::move(replay));
     if (!id) {
         *error = QStringLiteral("Every joystick ID is taken: there is none for the recording.");
         return false;

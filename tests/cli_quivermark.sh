@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The real binary's command line. --help, --version and mistakes with no
-# display at all (a window would fail loudly); the window and --details
-# without a display (one line, status 1); --list against emulated
-# devices: a keyboard, a flight stick, a pad whose node may not be read, a
-# PS3 pad and a racing wheel; and the one line on standard error that the
-# program with its window prints for that pad.
+# The real binary's command line. --help's usage lines, --version and
+# mistakes, each told in its one wording, with no display at all (a window
+# would fail loudly); a recording that does not read; the window and
+# --details without a display (one line, status 1); --list against
+# emulated devices: a keyboard, a flight stick, a pad whose node may not be
+# read, a PS3 pad and a racing wheel; and the one line on standard error
+# that the program with its window prints for that pad.
 #   cli_quivermark.sh QUIVERMARK FIXTURE-TOOL FIXTURES-DIR
 # Exits 77 (skipped) when a tool it needs is missing. As root, the programs
 # run without the capabilities that let root read any file (setpriv), so
@@ -52,14 +53,58 @@ runs() {
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
 
 runs 0 help "${no_display[@]}" "$quivermark" --help
-grep -q -- "--list" "$work/help.out" || fail "--help does not name --list"
+cat >"$work/usage.want" <<'USAGE'
+Usage:
+  quivermark [--details | --checks]
+  quivermark --list
+  quivermark --report ID [--seconds N] [--json] [--replay FILE | --demo]
+  quivermark --record ID FILE [--seconds N] [--force]
+  quivermark --replay FILE [--loop] [--details | --checks]
+  quivermark --demo [--details | --checks]
+  quivermark --rumble ID [--strong PERCENT] [--weak PERCENT] [--ms N]
+  quivermark --help | --version
+
+USAGE
+head -n 10 "$work/help.out" | diff -u "$work/usage.want" - || fail "--help's usage lines differ"
+grep -q "^  --record ID FILE  Record joystick ID" "$work/help.out" || fail "--help does not show --record ID FILE"
+[ "$(grep -c "^Exit status:" "$work/help.out")" -eq 1 ] || fail "--help gives the exit statuses other than once"
 runs 0 version "${no_display[@]}" "$quivermark" --version
 [ "$(cat "$work/version.out")" = "Quivermark 1.0" ] || fail "--version printed: $(cat "$work/version.out")"
-runs 2 bogus "${no_display[@]}" "$quivermark" --bogus
-grep -q "Unknown option 'bogus'" "$work/bogus.err" || fail "no word on the unknown option: $(cat "$work/bogus.err")"
-[ ! -s "$work/bogus.out" ] || fail "an unknown option printed to stdout"
-runs 2 argument "${no_display[@]}" "$quivermark" extra
-grep -q "Unexpected argument 'extra'" "$work/argument.err" || fail "no word on the argument"
+
+# Mistakes, without a display: status 2, the one line that says what is
+# wrong and the way to the help, nothing on standard output.
+while IFS='|' read -r arguments said; do
+    # shellcheck disable=SC2086 # the arguments are words
+    runs 2 refused "${no_display[@]}" "$quivermark" $arguments
+    printf 'quivermark: %s\nTry '"'"'quivermark --help'"'"' for the options.\n' "$said" |
+        diff -u - "$work/refused.err" || fail "$arguments was refused otherwise"
+    [ ! -s "$work/refused.out" ] || fail "$arguments printed to stdout: $(cat "$work/refused.out")"
+done <<'REFUSED'
+--bogus|Unknown option 'bogus'.
+extra|Unexpected argument 'extra'.
+--json|--json goes with --report; add --report ID.
+--seconds 3|--seconds goes with --report or --record; add --report ID or --record ID FILE.
+--record 0 stick.evemu --json|--json goes with --report, not with --record.
+--demo --loop|--loop goes with --replay, not with --demo.
+--list --report 0|--list and --report do different things: choose one.
+--rumble 0 --demo|--demo and --rumble do different things: choose one.
+--report x|--report wants a joystick ID from 0 to 15, not 'x'.
+--record 16 stick.evemu|--record wants a joystick ID from 0 to 15, not '16'.
+--record 0|--record wants a joystick ID and a file: --record ID FILE.
+--rumble 0 --ms 0|--ms wants a number of milliseconds from 1 to 5000, not '0'.
+--report 0 --seconds 1 --seconds 2|--seconds is given more than once: choose one.
+REFUSED
+
+# A recording that does not read, in the window or for --report: status 2
+# and one line naming the file and the line, and no window.
+printf 'N: x\nI: 0003 0001 0002 0003\nB: 00 0b\nE: 0.1 0003 0005 4\n' >"$work/bad.evemu"
+said="quivermark: $work/bad.evemu:4: an event of code 0x05 (ABS_RZ) of type 0x03 (EV_ABS), which the B: 03 lines do not declare"
+for mode in "" "--report 0"; do
+    # shellcheck disable=SC2086 # no mode, or one with its ID
+    runs 2 badreplay env QT_QPA_PLATFORM=offscreen timeout 30 "$quivermark" --replay "$work/bad.evemu" $mode
+    [ "$(cat "$work/badreplay.err")" = "$said" ] || fail "--replay ${mode:+with $mode }said: $(cat "$work/badreplay.err")"
+    [ ! -s "$work/badreplay.out" ] || fail "--replay ${mode:+with $mode }printed: $(cat "$work/badreplay.out")"
+done
 
 # The window without a display, Qt left to choose its platform: one line
 # and status 1, not Qt's abort. (timeout only guards against a window that

@@ -9,9 +9,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <sstream>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -19,14 +21,18 @@ Q_DECLARE_METATYPE(CommandLine::Action)
 namespace {
 
 const QString ExitStatuses = QStringLiteral(
-    "Exit status:\n"
-    "  0  The window was closed, the list or the report was printed, or the\n"
-    "     rumble played.\n"
-    "  1  --list found no readable joystick; --report's ID holds none, or its\n"
-    "     joystick left while it was read (what it measured until then is\n"
-    "     printed); --rumble's ID holds none, it has no rumble or it cannot\n"
-    "     be opened for writing; no display was found for the window.\n"
-    "  2  Bad arguments.");
+    "\nExit status:\n"
+    "  0  The window was closed; --list found a readable joystick; --report read its\n"
+    "     joystick; --record recorded until --seconds or Ctrl+C; --rumble played;\n"
+    "     --help or --version printed.\n"
+    "  1  The window found no display; --list found no readable joystick; --report's\n"
+    "     ID holds no readable joystick, or it left while it was read (what was\n"
+    "     measured until then is printed); --record's ID holds no readable joystick,\n"
+    "     or it left (FILE holds what it sent until then); --rumble's ID holds no\n"
+    "     joystick, it has no rumble or it cannot be opened for writing.\n"
+    "  2  Bad arguments; --record cannot write FILE, or FILE exists without --force;\n"
+    "     --replay's FILE does not read as a recording; --demo's recording does not\n"
+    "     read.\n");
 
 // An X display that answers, whatever the machine running the test has.
 DisplayCheck::System withDisplay()
@@ -43,10 +49,14 @@ class TestCommandLine : public QObject
 {
     Q_OBJECT
 
+    static void addCombinations();
+
 private slots:
     void initTestCase() { setApplicationIdentity(); }
     void actions_data();
     void actions();
+    void usageLines();
+    void optionsListed();
     void details_data();
     void details();
     void checks_data();
@@ -69,7 +79,7 @@ void TestCommandLine::actions_data()
     QTest::addColumn<QString>("err");
 
     using A = CommandLine::Action;
-    const QString usage = QStringLiteral("Usage: ");
+    const QString usage = QStringLiteral("Usage:\n");
     QTest::newRow("no options: the window") << QStringList{} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("Qt's GUI options go to Qt") << QStringList{"-platform", "offscreen", "-reverse", "-style=fusion"}
                                                << A::OpenWindow << -1 << "" << "";
@@ -77,9 +87,8 @@ void TestCommandLine::actions_data()
     QTest::newRow("--list with a Qt option") << QStringList{"-platform", "xcb", "--list"} << A::List << -1 << "" << "";
     QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << 0 << "--list" << "";
     QTest::newRow("--help's usage line names the program, not its path")
-        << QStringList{"--help"} << A::ShowHelp << 0 << "Usage: quivermark [options]" << "";
-    QTest::newRow("--help lists the exit statuses") << QStringList{"--help"} << A::ShowHelp << 0 << ExitStatuses << "";
-    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << 0 << usage << "";
+        << QStringList{"--help"} << A::ShowHelp << 0 << "Usage:\n  quivermark [--details | --checks]" << "";
+    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << 0 << usage + "  quivermark [" << "";
     QTest::newRow("--help-all names Qt's options") << QStringList{"--help-all"} << A::ShowHelp << 0 << "-platform"
                                                    << "";
     QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << 0 << "Quivermark 1.0\n" << "";
@@ -114,12 +123,13 @@ void TestCommandLine::actions_data()
     QTest::newRow("--report 16, one past the last ID") << QStringList{"--report", "16"} << A::Refuse << 2 << ""
                                                        << "from 0 to 15, not '16'";
     QTest::newRow("--report twice") << QStringList{"--report", "0", "--report", "1"} << A::Refuse << 2 << ""
-                                    << "quivermark: --report is given more than once: choose one joystick ID.\n"
+                                    << "quivermark: --report is given more than once: choose one.\n"
                                        "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--report twice, the same ID") << QStringList{"--report=0", "--report", "0"} << A::Refuse << 2
                                                  << "" << "--report is given more than once";
     QTest::newRow("--seconds twice") << QStringList{"--report", "0", "--seconds", "1", "--seconds=2"} << A::Refuse
-                                     << 2 << "" << "--seconds is given more than once: choose one time.";
+                                     << 2 << "" << "quivermark: --seconds is given more than once: choose one.\n"
+                                                 "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--report with a negative ID") << QStringList{"--report", "-1"} << A::Refuse << 2 << ""
                                                  << "not '-1'";
     QTest::newRow("--seconds of 0") << QStringList{"--report", "0", "--seconds", "0"} << A::Refuse << 2 << ""
@@ -134,13 +144,18 @@ void TestCommandLine::actions_data()
     QTest::newRow("--seconds not a number") << QStringList{"--report", "0", "--seconds", "nan"} << A::Refuse << 2
                                             << "" << "not 'nan'";
     QTest::newRow("--seconds without --report") << QStringList{"--seconds", "3"} << A::Refuse << 2 << ""
-                                                << "--seconds goes with --report or --record, --json with --report.";
+                                                << "quivermark: --seconds goes with --report or --record; add --report ID or "
+                                                   "--record ID FILE.\n"
+                                                   "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--json without --report") << QStringList{"--json"} << A::Refuse << 2 << ""
-                                             << "--json with --report";
+                                             << "quivermark: --json goes with --report; add --report ID.\n"
+                                                "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--details and --report") << QStringList{"--details", "--report", "0"} << A::Refuse << 2 << ""
-                                            << "choose one";
+                                            << "--details goes with the window, --replay or --demo, not with "
+                                               "--report.";
     QTest::newRow("--list and --report") << QStringList{"--list", "--report", "0"} << A::Refuse << 2 << ""
-                                         << "choose one";
+                                         << "quivermark: --list and --report do different things: choose one.\n"
+                                            "Try 'quivermark --help' for the options.\n";
 
     QTest::newRow("--record") << QStringList{"--record", "0", "stick.evemu"} << A::Record << -1 << "" << "";
     QTest::newRow("--record with all its options")
@@ -148,7 +163,7 @@ void TestCommandLine::actions_data()
     QTest::newRow("--record needs no display: -platform xcb")
         << QStringList{"-platform", "xcb", "--record", "1", "a"} << A::Record << -1 << "" << "";
     QTest::newRow("--record without a file") << QStringList{"--record", "0"} << A::Refuse << 2 << ""
-                                             << "quivermark: --record wants a joystick ID and a file to write: "
+                                             << "quivermark: --record wants a joystick ID and a file: "
                                                 "--record ID FILE.\n"
                                                 "Try 'quivermark --help' for the options.\n";
     QTest::newRow("--record with two files") << QStringList{"--record", "0", "a", "b"} << A::Refuse << 2 << ""
@@ -156,15 +171,16 @@ void TestCommandLine::actions_data()
     QTest::newRow("--record beyond the IDs") << QStringList{"--record", "16", "a"} << A::Refuse << 2 << ""
                                              << "--record wants a joystick ID from 0 to 15, not '16'.";
     QTest::newRow("--record twice") << QStringList{"--record", "0", "a", "--record", "1"} << A::Refuse << 2 << ""
-                                    << "--record is given more than once";
+                                    << "--record is given more than once: choose one.";
     QTest::newRow("--record with --json") << QStringList{"--record", "0", "a", "--json"} << A::Refuse << 2 << ""
-                                          << "--json with --report";
+                                          << "--json goes with --report, not with --record.";
     QTest::newRow("--record and --report") << QStringList{"--record", "0", "a", "--report", "0"} << A::Refuse << 2
-                                           << "" << "choose one";
+                                           << "" << "--report and --record do different things: choose one.";
     QTest::newRow("--record and --details") << QStringList{"--record", "0", "a", "--details"} << A::Refuse << 2
-                                            << "" << "choose one";
+                                            << "" << "--details goes with the window, --replay or --demo, not with "
+                                                     "--record.";
     QTest::newRow("--force without --record") << QStringList{"--force"} << A::Refuse << 2 << ""
-                                              << "--force goes with --record.";
+                                              << "--force goes with --record; add --record ID FILE.";
     QTest::newRow("--replay: the window") << QStringList{"--replay", "stick.evemu"} << A::OpenWindow << -1 << ""
                                           << "";
     QTest::newRow("--replay with --report") << QStringList{"--replay", "stick.evemu", "--report", "0", "--json"}
@@ -172,17 +188,20 @@ void TestCommandLine::actions_data()
     QTest::newRow("--replay without a file") << QStringList{"--replay"} << A::Refuse << 2 << ""
                                              << "Missing value after '--replay'.";
     QTest::newRow("--replay twice") << QStringList{"--replay", "a", "--replay=b"} << A::Refuse << 2 << ""
-                                    << "--replay is given more than once";
+                                    << "--replay is given more than once: choose one.";
     QTest::newRow("--loop without --replay") << QStringList{"--loop"} << A::Refuse << 2 << ""
-                                             << "--loop goes with --replay.";
+                                             << "--loop goes with --replay; add --replay FILE.";
     QTest::newRow("--loop with --report") << QStringList{"--replay", "a", "--loop", "--report", "0"} << A::Refuse
-                                          << 2 << "" << "--report takes a recording once";
+                                          << 2 << "" << "--loop goes with --replay, not with --report.";
     QTest::newRow("--replay and --record") << QStringList{"--replay", "a", "--record", "0", "b"} << A::Refuse << 2
-                                           << "" << "choose one";
+                                           << "" << "--record and --replay do different things: choose one.";
     QTest::newRow("--replay and --list") << QStringList{"--replay", "a", "--list"} << A::Refuse << 2 << ""
-                                         << "choose one";
+                                         << "--list and --replay do different things: choose one.";
     QTest::newRow("--demo and --replay") << QStringList{"--demo", "--replay", "a"} << A::Refuse << 2 << ""
-                                         << "choose one";
+                                         << "--replay and --demo do different things: choose one.";
+    QTest::newRow("--demo, --replay and --report") << QStringList{"--demo", "--replay", "a", "--report", "0"}
+                                                   << A::Refuse << 2 << ""
+                                                   << "--replay and --demo do different things: choose one.";
     QTest::newRow("--demo") << QStringList{"--demo"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--demo with --report") << QStringList{"--demo", "--report", "0"} << A::Report << -1 << "" << "";
     QTest::newRow("--rumble") << QStringList{"--rumble", "0"} << A::Rumble << -1 << "" << "";
@@ -205,19 +224,256 @@ void TestCommandLine::actions_data()
                                      << "--ms wants a number of milliseconds from 1 to 5000, not '5001'.";
     QTest::newRow("--ms of 0") << QStringList{"--rumble", "0", "--ms", "0"} << A::Refuse << 2 << "" << "not '0'";
     QTest::newRow("--ms twice") << QStringList{"--rumble", "0", "--ms", "100", "--ms", "200"} << A::Refuse << 2
-                                << "" << "--ms is given more than once";
+                                << "" << "--ms is given more than once: choose one.";
     QTest::newRow("--strong without --rumble") << QStringList{"--strong", "20"} << A::Refuse << 2 << ""
-                                               << "--strong, --weak and --ms go with --rumble.";
+                                               << "--strong goes with --rumble; add --rumble ID.";
     QTest::newRow("--ms with --report") << QStringList{"--report", "0", "--ms", "20"} << A::Refuse << 2 << ""
-                                        << "go with --rumble";
+                                        << "--ms goes with --rumble, not with --report.";
     QTest::newRow("--rumble and --report") << QStringList{"--rumble", "0", "--report", "0"} << A::Refuse << 2 << ""
-                                           << "choose one";
+                                           << "--report and --rumble do different things: choose one.";
     QTest::newRow("--rumble and --details") << QStringList{"--rumble", "0", "--details"} << A::Refuse << 2 << ""
-                                            << "choose one";
+                                            << "--details goes with the window, --replay or --demo, not with "
+                                               "--rumble.";
     QTest::newRow("--checks and --report") << QStringList{"--checks", "--report", "0"} << A::Refuse << 2 << ""
-                                           << "choose one";
+                                           << "--checks goes with the window, --replay or --demo, not with "
+                                              "--report.";
     QTest::newRow("--checks and --list") << QStringList{"--list", "--checks"} << A::Refuse << 2 << ""
-                                         << "choose one";
+                                         << "--checks goes with the window, --replay or --demo, not with --list.";
+
+    QTest::newRow("--help wins over what goes with it") << QStringList{"--help", "--json", "--list"} << A::ShowHelp
+                                                        << 0 << usage + "  quivermark [" << "";
+    QTest::newRow("--version wins over a mode") << QStringList{"--list", "--version"} << A::ShowVersion << 0
+                                                << "Quivermark 1.0\n" << "";
+    QTest::newRow("--help and --version: the help") << QStringList{"--version", "--help"} << A::ShowHelp << 0
+                                                    << usage + "  quivermark [" << "";
+    QTest::newRow("--help with an argument") << QStringList{"--help", "a"} << A::Refuse << 2 << ""
+                                             << "Unexpected argument 'a'.";
+    QTest::newRow("--report's ID empty") << QStringList{"--report="} << A::Refuse << 2 << ""
+                                         << "quivermark: --report wants a joystick ID: --report ID.\n"
+                                            "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--report's ID a fraction") << QStringList{"--report", "1.5"} << A::Refuse << 2 << ""
+                                              << "--report wants a joystick ID from 0 to 15, not '1.5'.";
+    QTest::newRow("--record's file empty") << QStringList{"--record", "0", ""} << A::Refuse << 2 << ""
+                                           << "--record wants a joystick ID and a file: --record ID FILE.";
+    QTest::newRow("--record with a word for an ID, no file") << QStringList{"--record", "x"} << A::Refuse << 2 << ""
+                                                             << "--record wants a joystick ID from 0 to 15, not 'x'.";
+    QTest::newRow("--replay's file empty") << QStringList{"--replay="} << A::Refuse << 2 << ""
+                                           << "quivermark: --replay wants a file: --replay FILE.\n"
+                                              "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--replay's file empty for --report") << QStringList{"--report", "0", "--replay="} << A::Refuse
+                                                        << 2 << "" << "--replay wants a file: --replay FILE.";
+    QTest::newRow("--seconds infinite") << QStringList{"--record", "0", "a", "--seconds", "inf"} << A::Refuse << 2
+                                        << "" << "--seconds wants a number of seconds from 0.1 to 86400, not 'inf'.";
+    QTest::newRow("--ms a fraction") << QStringList{"--rumble", "0", "--ms", "2.5"} << A::Refuse << 2 << ""
+                                     << "--ms wants a number of milliseconds from 1 to 5000, not '2.5'.";
+    QTest::newRow("--weak twice") << QStringList{"--rumble", "0", "--weak", "1", "--weak", "1"} << A::Refuse << 2
+                                  << "" << "--weak is given more than once: choose one.";
+    QTest::newRow("--rumble twice") << QStringList{"--rumble", "0", "--rumble", "0"} << A::Refuse << 2 << ""
+                                    << "--rumble is given more than once: choose one.";
+    QTest::newRow("a flag twice is the flag") << QStringList{"--list", "--list"} << A::List << -1 << "" << "";
+    QTest::newRow("--details and --checks together") << QStringList{"--checks", "--details"} << A::OpenWindow << -1
+                                                     << "" << "";
+
+    addCombinations();
+}
+
+// Every option with every mode, and every two modes together: taken, or
+// refused with what it goes with. Written out here as the help describes
+// them, apart from the program's own table.
+void TestCommandLine::addCombinations()
+{
+    using A = CommandLine::Action;
+    struct Mode {
+        QString name; // as a refusal names it
+        QStringList typed;
+        A action;
+        QStringList takes;
+    };
+    const Mode modes[] = {
+        {"the window", {}, A::OpenWindow, {"--details", "--checks"}},
+        {"--list", {"--list"}, A::List, {}},
+        {"--report", {"--report", "3"}, A::Report, {"--seconds", "--json", "--replay", "--demo"}},
+        {"--record", {"--record", "3", "a.evemu"}, A::Record, {"--seconds", "--force"}},
+        {"--replay", {"--replay", "a.evemu"}, A::OpenWindow, {"--loop", "--details", "--checks"}},
+        {"--demo", {"--demo"}, A::OpenWindow, {"--details", "--checks"}},
+        {"--rumble", {"--rumble", "3"}, A::Rumble, {"--strong", "--weak", "--ms"}},
+    };
+    struct Option {
+        QStringList typed;
+        QString goesWith, add;
+    };
+    const Option options[] = {
+        {{"--seconds", "1"}, "--report or --record", "--report ID or --record ID FILE"},
+        {{"--json"}, "--report", "--report ID"},
+        {{"--force"}, "--record", "--record ID FILE"},
+        {{"--loop"}, "--replay", "--replay FILE"},
+        {{"--details"}, "the window, --replay or --demo", ""},
+        {{"--checks"}, "the window, --replay or --demo", ""},
+        {{"--strong", "20"}, "--rumble", "--rumble ID"},
+        {{"--weak", "20"}, "--rumble", "--rumble ID"},
+        {{"--ms", "20"}, "--rumble", "--rumble ID"},
+    };
+    const QString tryHelp = QStringLiteral("\nTry 'quivermark --help' for the options.\n");
+    for (const Mode &mode : modes) {
+        for (const Option &option : options) {
+            const QString row = QStringLiteral("%1 with %2").arg(mode.name, option.typed.first());
+            const QStringList arguments = mode.typed + option.typed;
+            if (mode.takes.contains(option.typed.first())) {
+                QTest::newRow(qPrintable(row)) << arguments << mode.action << -1 << "" << "";
+                continue;
+            }
+            const QString refusal = mode.typed.isEmpty()
+                ? QStringLiteral("%1 goes with %2; add %3.").arg(option.typed.first(), option.goesWith, option.add)
+                : QStringLiteral("%1 goes with %2, not with %3.").arg(option.typed.first(), option.goesWith, mode.name);
+            QTest::newRow(qPrintable(row)) << arguments << A::Refuse << 2 << "" << "quivermark: " + refusal + tryHelp;
+        }
+    }
+    // The modes in the order the refusal names them.
+    for (std::size_t a = 1; a < std::size(modes); ++a) {
+        for (std::size_t b = a + 1; b < std::size(modes); ++b) {
+            const Mode &first = modes[a], &second = modes[b];
+            const QString row = QStringLiteral("%1 with %2").arg(first.name, second.name);
+            if (first.takes.contains(second.name)) {
+                QTest::newRow(qPrintable(row)) << first.typed + second.typed << first.action << -1 << "" << "";
+                continue;
+            }
+            QTest::newRow(qPrintable(row))
+                << second.typed + first.typed << A::Refuse << 2 << ""
+                << "quivermark: " + first.name + " and " + second.name + " do different things: choose one." + tryHelp;
+        }
+    }
+}
+
+namespace {
+
+const CommandLine::Option *optionNamed(const QString &name)
+{
+    for (const CommandLine::Option &option : CommandLine::options())
+        if (option.name() == name)
+            return &option;
+    return nullptr;
+}
+
+// --help's text, and its parts: the usage lines, the options' lines.
+QString help()
+{
+    const CommandLine command(QStringList{"/usr/bin/quivermark", "--help"}, withDisplay());
+    return command.helpText();
+}
+
+QStringList part(const QString &heading)
+{
+    const QString text = help();
+    const qsizetype start = text.indexOf(heading + '\n');
+    if (start < 0)
+        return {};
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
+    return text.mid(start + heading.size() + 1, end < 0 ? -1 : end - start - heading.size() - 1).split('\n');
+}
+
+} // namespace
+
+void TestCommandLine::usageLines()
+{
+    const QStringList lines = part(QStringLiteral("Usage:"));
+    QVERIFY(help().startsWith(QStringLiteral("Usage:\n")));
+    // The mode (or modes, as alternatives) each line begins with, and what
+    // follows: its arguments, then its options in brackets.
+    QHash<QString, QString> lineOf;
+    for (const QString &line : lines) {
+        QVERIFY2(line.startsWith(QStringLiteral("  quivermark")), qPrintable(line));
+        const QString body = line.mid(QStringLiteral("  quivermark").size()).trimmed();
+        const QString head = body.section('[', 0, 0).trimmed();
+        for (const QString &mode : head.isEmpty() ? QStringList{QString()} : head.split(QStringLiteral(" | "))) {
+            const QString option = mode.section(' ', 0, 0);
+            QVERIFY2(!lineOf.contains(option), qPrintable(QStringLiteral("two lines for '%1'").arg(option)));
+            lineOf.insert(option, line);
+        }
+    }
+    QCOMPARE(lineOf.size(), CommandLine::modes().size());
+    for (const CommandLine::Mode &mode : CommandLine::modes()) {
+        const QString option = mode.option.isEmpty() ? QString() : QStringLiteral("--") + mode.option;
+        QVERIFY2(lineOf.contains(option), qPrintable(option));
+        const QString line = lineOf.value(option);
+        const QString body = line.mid(QStringLiteral("  quivermark").size()).trimmed();
+        if (!option.isEmpty()) {
+            QStringList words;
+            for (const QString &alternative : body.section('[', 0, 0).split(QStringLiteral(" | ")))
+                if (alternative.section(' ', 0, 0) == option)
+                    words = alternative.trimmed().split(' ');
+            QCOMPARE(words.value(0), option);
+            const CommandLine::Option *own = optionNamed(mode.option);
+            QVERIFY(own);
+            const qsizetype arguments = (own->value != CommandLine::Value::None) + mode.arguments.size();
+            QCOMPARE(words.size() - 1, arguments);
+            for (const QString &word : words.mid(1))
+                QCOMPARE(word, word.toUpper());
+        }
+        const QRegularExpression bracket(QStringLiteral("\\[([^\\]]*)\\]"));
+        QStringList groups;
+        for (const QRegularExpressionMatch &match : bracket.globalMatch(line))
+            groups << match.captured(1);
+        QCOMPARE(groups.size(), mode.takes.size());
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            QStringList named;
+            for (const QString &alternative : groups[i].split(QStringLiteral(" | ")))
+                named << alternative.section(' ', 0, 0);
+            QStringList taken;
+            for (const QString &name : mode.takes[i])
+                taken << QStringLiteral("--") + name;
+            QCOMPARE(named, taken);
+        }
+    }
+}
+
+void TestCommandLine::optionsListed()
+{
+    const QString text = help();
+    // Values are named as the usage lines name them, never <ID>.
+    QVERIFY2(!text.contains('<'), qPrintable(text));
+    const QStringList lines = part(QStringLiteral("Options:"));
+    const QStringList usage = part(QStringLiteral("Usage:"));
+    for (const CommandLine::Option &option : CommandLine::options()) {
+        QStringList names;
+        for (const QString &name : option.names)
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        const QString start = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+        const auto found = std::find_if(lines.begin(), lines.end(), [&](const QString &line) {
+            return line.startsWith(start + QLatin1Char(' '));
+        });
+        QVERIFY2(found != lines.end(), qPrintable(start));
+        // Its value and arguments as the usage lines have them: "--record ID
+        // FILE", "--seconds N".
+        const QString typed = QStringLiteral("--") + option.name()
+                              + found->section(QStringLiteral("  "), 1, 1).mid(start.size() - 2);
+        qsizetype arguments = option.value != CommandLine::Value::None;
+        bool used = false; // a mode's option, or one that a mode takes
+        for (const CommandLine::Mode &mode : CommandLine::modes()) {
+            if (mode.option == option.name()) {
+                arguments += mode.arguments.size();
+                used = true;
+            }
+            for (const QStringList &group : mode.takes)
+                used = used || group.contains(option.name());
+        }
+        QCOMPARE(typed.count(' '), arguments);
+        const QRegularExpression inLine(QRegularExpression::escape(typed) + QStringLiteral("( |\\]|$)"));
+        if (used)
+            QVERIFY2(std::any_of(usage.begin(), usage.end(),
+                                 [&](const QString &line) { return inLine.match(line).hasMatch(); }),
+                     qPrintable(typed));
+    }
+    // Every option a mode takes is one of the program's own.
+    for (const CommandLine::Mode &mode : CommandLine::modes())
+        for (const QStringList &group : mode.takes)
+            for (const QString &name : group)
+                QVERIFY2(optionNamed(name), qPrintable(name));
+    // The exit statuses, once each.
+    QCOMPARE(text.count(QStringLiteral("Exit status:")), 1);
+    for (const char *status : {"\n  0  ", "\n  1  ", "\n  2  "})
+        QCOMPARE(text.count(QLatin1String(status)), 1);
+    QCOMPARE(text.count(QStringLiteral("exits with"), Qt::CaseInsensitive), 0);
+    QVERIFY2(text.endsWith(ExitStatuses), qPrintable(text));
 }
 
 void TestCommandLine::replay_data()
