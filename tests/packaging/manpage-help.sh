@@ -30,10 +30,11 @@ squeeze() {
 
 QT_QPA_PLATFORM=offscreen "$bin" --help >"$tmp/help.txt" 2>&1 || fail "--help exited with status $?"
 
-# Usage lines: those before the options that start with the program's
-# name (the first after "Usage:").
-awk '/^[A-Z][a-z ]*:$/ && !/^Usage:$/ { exit } { print }' "$tmp/help.txt" \
-    | sed 's/^Usage://' | squeeze | grep '^quivermark\( \|$\)' | sort -u >"$tmp/help-usage"
+# Usage lines: the rest of the "Usage:" line and the indented lines after
+# it, each starting with the program's name.
+awk '/^Usage:/ { on = 1; print; next } on && /^[[:space:]]+[^[:space:]]/ { print; next } on { exit }' "$tmp/help.txt" \
+    | sed 's/^Usage://' | squeeze | sort -u >"$tmp/help-usage"
+grep -qv '^quivermark\( \|$\)' "$tmp/help-usage" && fail "a usage line of --help does not start with quivermark: $(cat "$tmp/help-usage")"
 section SYNOPSIS | squeeze | sort -u >"$tmp/page-usage"
 [ -s "$tmp/help-usage" ] || fail "no usage line found in --help: $(cat "$tmp/help.txt")"
 if ! diff -u "$tmp/help-usage" "$tmp/page-usage" >"$tmp/usage.diff"; then
