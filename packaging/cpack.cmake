@@ -2,14 +2,18 @@
 # dependencies are worked out by dpkg-shlibdeps from what the binary links.
 set(CPACK_PACKAGE_NAME quivermark)
 set(CPACK_PACKAGE_VENDOR "Quivermark developers")
-set(CPACK_PACKAGE_CONTACT "Quivermark developers <quivermark@localhost>"
+# The maintainer line, which whoever builds the package may set to their own
+# (lintian refuses an address on a host such as localhost).
+set(QUIVERMARK_PACKAGE_MAINTAINER "Quivermark developers <quivermark@users.noreply.github.com>"
     CACHE STRING "Maintainer line of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${QUIVERMARK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Joystick tester: buttons, axes and hat at a glance")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Quivermark polls one joystick 25 times a second and shows its status and
- name, a lamp per button (up to 16), a scrolling strip chart of up to four
- axes and a needle for the point-of-view hat. Smooth traces and steady lamps
- mark a sound device; saw-tooth traces or cross-talk between axes a faulty one.")
+# CPack writes the summary as the first line and indents every line of the
+# rest itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quivermark polls one joystick 25 times a second and shows its status and
+name, a lamp per button (up to 16), a scrolling strip chart of up to four
+axes and a needle for the point-of-view hat. Smooth traces and steady lamps
+mark a sound device; saw-tooth traces or cross-talk between axes a faulty one.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

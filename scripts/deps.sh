@@ -17,6 +17,7 @@ packages=(
     libbenchmark-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev file python3
+    groff-base man-db lintian
 )
 [ $# -eq 0 ] || packages=("$@")
 

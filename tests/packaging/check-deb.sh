@@ -1,6 +1,6 @@
 #!/bin/sh
-# What the package holds: the program, the desktop entry, the metainfo,
-# the demo recording (found by the unpacked binary beside itself) and the
+# What the package holds: the program, its man page (which man finds and
+# renders), the desktop entry, the metainfo, the demo recording (found by the unpacked binary beside itself) and the
 # icon in every hicolor size, wired to each other by the application id,
 # the licence (LICENSE) in Debian's copyright file and in the metainfo, and
 # library dependencies worked out from the binary.
@@ -16,6 +16,8 @@ trap 'rm -rf "$tmp"' EXIT
 dpkg-deb --contents "$deb" | awk '{ print $NF }' | sed 's|^\./|/|' >"$tmp/files"
 missing=0
 for f in /usr/bin/quivermark \
+         /usr/share/man/man1/quivermark.1.gz \
+         /usr/share/doc/quivermark/changelog.gz \
          /usr/share/applications/$id.desktop \
          /usr/share/metainfo/$id.metainfo.xml \
          /usr/share/doc/quivermark/copyright \
@@ -47,6 +49,14 @@ if command -v readelf >/dev/null 2>&1; then
     readelf -d "$root/usr/bin/quivermark" | grep -E "\((RPATH|RUNPATH)\)" \
         && fail "the installed binary carries a library search path"
 fi
+
+# `man quivermark` once installed: man finds the page under the package's
+# man folder, and it reads as the program's.
+command -v man >/dev/null 2>&1 || fail "man (Debian package man-db) is needed to read the man page"
+gzip -t "$root/usr/share/man/man1/quivermark.1.gz" || fail "the man page is not gzipped"
+MANWIDTH=80 man -M "$root/usr/share/man" -P cat quivermark >"$tmp/man.txt" 2>&1 \
+    || fail "man quivermark from the package: $(cat "$tmp/man.txt")"
+grep -q "^ *quivermark - judge a joystick" "$tmp/man.txt" || fail "man quivermark shows another page: $(head -5 "$tmp/man.txt")"
 
 # --demo finds the recording where the package put it, wherever that is
 # unpacked (no display needed for a report of it). A package of another
