@@ -1,6 +1,7 @@
 #include "forcefeedbackpanel.h"
 
 #include "devicedescription.h"
+#include "eventcodename.h"
 #include "forcefeedbackplayer.h"
 
 #include <linux/input.h>
@@ -89,7 +90,7 @@ void ForceFeedbackPanel::setDevice(const std::string &devnode, const DeviceDescr
     waveformCombo->clear();
     for (unsigned code = FF_WAVEFORM_MIN; code <= FF_WAVEFORM_MAX; ++code)
         if (code != FF_CUSTOM && has(code))
-            waveformCombo->addItem(QString::fromStdString(DeviceDescription::forceFeedbackName(code)), code);
+            waveformCombo->addItem(QString::fromStdString(eventCodeName(EV_FF, code)), code);
     springButton->setVisible(has(FF_SPRING));
     damperButton->setVisible(has(FF_DAMPER));
     frictionButton->setVisible(has(FF_FRICTION));

@@ -5,6 +5,7 @@
 #include "deviceidentity.h"
 #include "devicereport.h"
 #include "devicetext.h"
+#include "eventcodename.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,7 +81,7 @@ bool isWaveform(unsigned code)
 
 QString ffName(unsigned code)
 {
-    return QString::fromStdString(DeviceDescription::forceFeedbackName(code));
+    return QString::fromStdString(eventCodeName(EV_FF, code));
 }
 
 // The declared codes split as the text shows them: the waveforms belong

@@ -1,5 +1,7 @@
 #include "emulatedforcefeedback.h"
 
+#include "eventcodename.h"
+
 #include <libevdev/libevdev.h>
 
 #include <algorithm>
@@ -14,22 +16,6 @@ namespace {
 constexpr unsigned LongestMs = 0x7fff;
 // Envelope levels run from 0 to 0x7fff.
 constexpr unsigned HighestEnvelopeLevel = 0x7fff;
-
-std::string codeName(unsigned type, unsigned code)
-{
-    if (const char *name = libevdev_event_code_get_name(type, code))
-        return name;
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", code);
-    return text;
-}
-
-std::string typeName(unsigned type)
-{
-    if (const char *name = libevdev_event_type_get_name(type))
-        return name;
-    return "type " + std::to_string(type);
-}
 
 bool envelopeOk(const ff_envelope &e)
 {
@@ -50,7 +36,7 @@ std::string envelopeText(const ff_envelope &e)
 std::string effectText(const ff_effect &e)
 {
     char text[192];
-    std::string out = codeName(EV_FF, e.type);
+    std::string out = eventCodeName(EV_FF, e.type);
     switch (e.type) {
     case FF_RUMBLE:
         std::snprintf(text, sizeof text, " strong %u weak %u", e.u.rumble.strong_magnitude, e.u.rumble.weak_magnitude);
@@ -58,7 +44,7 @@ std::string effectText(const ff_effect &e)
         break;
     case FF_PERIODIC:
         std::snprintf(text, sizeof text, " %s magnitude %d period %u offset %d phase %u",
-                      codeName(EV_FF, e.u.periodic.waveform).c_str(), e.u.periodic.magnitude, e.u.periodic.period,
+                      eventCodeName(EV_FF, e.u.periodic.waveform).c_str(), e.u.periodic.magnitude, e.u.periodic.period,
                       e.u.periodic.offset, e.u.periodic.phase);
         out += text + envelopeText(e.u.periodic.envelope);
         break;
@@ -108,9 +94,9 @@ std::string EmulatedForceFeedback::Request::text(std::chrono::steady_clock::time
     case Kind::Autocenter: out += "autocenter " + std::to_string(value); break;
     case Kind::Write:
         // EV_FF's codes below FF_GAIN are effect ids, not names.
-        out += "write " + typeName(event.type) + " "
+        out += "write " + eventTypeName(event.type) + " "
                + (event.type == EV_FF && event.code < FF_MAX_EFFECTS ? std::to_string(event.code)
-                                                                      : codeName(event.type, event.code))
+                                                                      : eventCodeName(event.type, event.code))
                + " " + std::to_string(event.value);
         break;
     }

@@ -1,7 +1,10 @@
 #include "forcefeedbackoutcome.h"
 
 #include "devicedescription.h"
+#include "eventcodename.h"
 #include "nodereport.h"
+
+#include <linux/input.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,7 +56,7 @@ std::string ForceFeedbackOutcome::text() const
     case Result::Set:
         return what + " set to " + std::to_string(percent) + " %";
     case Result::NotDeclared:
-        return "the device has no " + what + " (" + DeviceDescription::forceFeedbackName(code) + ")";
+        return "the device has no " + what + " (" + eventCodeName(EV_FF, code) + ")";
     case Result::NotWritable: {
         std::string line = "cannot open " + devnode + " for force feedback: " + reason();
         if (!fix().empty())

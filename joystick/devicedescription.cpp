@@ -49,15 +49,6 @@ bool DeviceDescription::hasForceFeedback(unsigned code) const
     return std::find(forceFeedback.begin(), forceFeedback.end(), code) != forceFeedback.end();
 }
 
-std::string DeviceDescription::forceFeedbackName(unsigned code)
-{
-    if (const char *name = libevdev_event_code_get_name(EV_FF, code))
-        return name;
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", code);
-    return text;
-}
-
 bool DeviceDescription::looksLikeJoystick() const
 {
     if (!axis(ABS_X) || !axis(ABS_Y))

@@ -45,10 +45,6 @@ struct DeviceDescription {
     bool hasKey(unsigned code) const;
     bool hasProperty(unsigned property) const;
     bool hasForceFeedback(unsigned code) const;
-    // The kernel's name of an EV_FF code ("FF_RUMBLE", "FF_SINE"), or the
-    // code in hex for one without a name.
-    static std::string forceFeedbackName(unsigned code);
-
     bool operator==(const DeviceDescription &) const = default;
 
     // The capability test used when udev cannot classify the node: absolute

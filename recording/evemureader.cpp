@@ -1,5 +1,7 @@
 #include "evemureader.h"
 
+#include "eventcodename.h"
+
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
 
@@ -26,19 +28,6 @@ std::string hex(unsigned value, int digits = 2)
     char text[16];
     std::snprintf(text, sizeof text, "0x%0*x", digits, value);
     return text;
-}
-
-// "0x03 (EV_ABS)": a type as a message shows it.
-std::string typeText(unsigned type)
-{
-    const char *name = libevdev_event_type_get_name(type);
-    return hex(type) + (name ? std::string(" (") + name + ")" : std::string());
-}
-
-std::string codeText(unsigned type, unsigned code)
-{
-    const char *name = libevdev_event_code_get_name(type, code);
-    return hex(code) + (name ? std::string(" (") + name + ")" : std::string());
 }
 
 // A piece of the file quoted in a message: printable ASCII as it is,
@@ -351,7 +340,7 @@ bool Parser::bits(std::string_view rest)
             const std::size_t code = count * 8 + bit;
             if (static_cast<int>(code) > last)
                 return fail("B: " + hex(type).substr(2) + " sets code " + hex(static_cast<unsigned>(code))
-                            + ", beyond the last code of " + typeText(type)
+                            + ", beyond the last code of " + eventTypeText(type)
                             + (last < 0 ? std::string(", which has none") : " (" + hex(static_cast<unsigned>(last)) + ")"));
             m_bits[type].set(code);
         }
@@ -373,7 +362,7 @@ bool Parser::axis(std::string_view rest)
     if (code > ABS_MAX)
         return fail("A: line for axis " + hex(code) + ", beyond the last axis (" + hex(ABS_MAX) + ")");
     if (m_axisLines[code])
-        return fail("a second A: line for axis " + codeText(EV_ABS, code));
+        return fail("a second A: line for axis " + eventCodeText(EV_ABS, code));
     m_axisLines[code] = AxisLine{{code, v[0], v[1], v[2], v[3], v[4]}, m_lineNo};
     return true;
 }
@@ -417,9 +406,9 @@ bool Parser::event(std::string_view rest)
     if (type > EV_MAX)
         return fail("event type " + hex(type) + " is beyond the last one (" + hex(EV_MAX) + ")");
     if (type != EV_SYN && !m_bits[EV_SYN].test(type))
-        return fail("an event of type " + typeText(type) + ", which the B: 00 line does not declare");
+        return fail("an event of type " + eventTypeText(type) + ", which the B: 00 line does not declare");
     if (!m_recording.declares(type, code))
-        return fail("an event of code " + codeText(type, code) + " of type " + typeText(type)
+        return fail("an event of code " + eventCodeText(type, code) + " of type " + eventTypeText(type)
                     + (type == EV_SYN ? std::string(", beyond SYN_MAX")
                                       : ", which the B: " + hex(type).substr(2) + " lines do not declare"));
     if (m_recording.events.size() == EvemuReader::MaxEvents)
@@ -449,7 +438,7 @@ bool Parser::describe(bool atEvents)
     for (unsigned type = 1; type <= EV_MAX; ++type) {
         if (m_bits[type].any() && !m_bits[EV_SYN].test(type)) {
             fail(m_maskLine[type], "B: " + hex(type).substr(2) + " lines set codes, but the B: 00 line does not declare "
-                                       + typeText(type));
+                                       + eventTypeText(type));
             return false;
         }
     }
@@ -457,11 +446,11 @@ bool Parser::describe(bool atEvents)
         const bool declared = m_bits[EV_ABS].test(code);
         if (m_axisLines[code] && !declared) {
             fail(m_axisLines[code]->line,
-                 "an A: line for axis " + codeText(EV_ABS, code) + ", which the B: 03 lines do not declare");
+                 "an A: line for axis " + eventCodeText(EV_ABS, code) + ", which the B: 03 lines do not declare");
             return false;
         }
         if (declared && !m_axisLines[code])
-            return fail("axis " + codeText(EV_ABS, code) + " is declared by the B: 03 lines but has no A: line");
+            return fail("axis " + eventCodeText(EV_ABS, code) + " is declared by the B: 03 lines but has no A: line");
     }
 
     DeviceDescription &d = m_recording.description;

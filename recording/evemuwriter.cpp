@@ -1,6 +1,7 @@
 #include "evemuwriter.h"
 
 #include "evemureader.h"
+#include "eventcodename.h"
 #include "inputvalues.h"
 
 #include <libevdev/libevdev.h>
@@ -13,22 +14,6 @@
 #include <sstream>
 
 namespace {
-
-std::string typeName(unsigned type)
-{
-    const char *name = libevdev_event_type_get_name(type);
-    return name ? name : "unknown";
-}
-
-std::string codeName(unsigned type, unsigned code)
-{
-    const char *name = libevdev_event_code_get_name(type, code);
-    if (name)
-        return name;
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", code);
-    return text;
-}
 
 std::string printed(const char *pattern, auto... args)
 {
@@ -106,16 +91,16 @@ void EvemuWriter::writeDescription(const DeviceDescription &device, const InputV
     for (unsigned type = 0; type <= EV_MAX; ++type) {
         if (!bits[EV_SYN].test(type))
             continue;
-        out << "#   Event type " << type << " (" << typeName(type) << ")\n";
+        out << "#   Event type " << type << " (" << eventTypeName(type) << ")\n";
         if (type == EV_SYN) {
             for (unsigned code : {SYN_REPORT, SYN_CONFIG, SYN_MT_REPORT, SYN_DROPPED})
-                out << "#     Event code " << code << " (" << codeName(type, code) << ")\n";
+                out << "#     Event code " << code << " (" << eventCodeName(type, code) << ")\n";
             continue;
         }
         for (int code = 0; code <= Recording::lastCode(type); ++code) {
             if (!bits[type].test(static_cast<std::size_t>(code)))
                 continue;
-            out << "#     Event code " << code << " (" << codeName(type, static_cast<unsigned>(code)) << ")\n";
+            out << "#     Event code " << code << " (" << eventCodeName(type, static_cast<unsigned>(code)) << ")\n";
             if (type != EV_ABS)
                 continue;
             const DeviceDescription::Axis &axis = *d.axis(static_cast<unsigned>(code));
@@ -179,7 +164,7 @@ bool EvemuWriter::writeEvent(std::int64_t us, unsigned type, unsigned code, int 
         m_out << printed("# ------------ SYN_REPORT (0) ---------- %+lldms\n", static_cast<long long>(since));
         m_lastReport = t;
     } else {
-        m_out << printed("# %s / %-20s %d\n", typeName(type).c_str(), codeName(type, code).c_str(), value);
+        m_out << printed("# %s / %-20s %d\n", eventTypeName(type).c_str(), eventCodeName(type, code).c_str(), value);
     }
     return true;
 }

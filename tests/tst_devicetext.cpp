@@ -1,8 +1,12 @@
 // Device-supplied text made safe to show: what passes unchanged and what is
-// replaced by U+FFFD.
+// replaced by U+FFFD. And how event types and codes are named, the same
+// way in the details, the report, the checks, recordings and messages.
 #include "devicetext.h"
+#include "eventcodename.h"
 
 #include <QTest>
+
+#include <linux/input.h>
 
 class TestDeviceText : public QObject
 {
@@ -11,6 +15,9 @@ class TestDeviceText : public QObject
 private slots:
     void printable_data();
     void printable();
+    void eventNames_data();
+    void eventNames();
+    void typeNames();
 };
 
 void TestDeviceText::printable_data()
@@ -51,6 +58,40 @@ void TestDeviceText::printable()
     QFETCH(QByteArray, shown);
     const std::string got = DeviceText::printable(std::string_view(bytes.constData(), bytes.size()));
     QCOMPARE(QByteArray::fromStdString(got), shown);
+}
+
+void TestDeviceText::eventNames_data()
+{
+    QTest::addColumn<unsigned>("type");
+    QTest::addColumn<unsigned>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("axis") << unsigned(EV_ABS) << unsigned(ABS_X) << "ABS_X" << "0x00 (ABS_X)";
+    QTest::newRow("hat") << unsigned(EV_ABS) << unsigned(ABS_HAT0Y) << "ABS_HAT0Y" << "0x11 (ABS_HAT0Y)";
+    QTest::newRow("axis without a name") << unsigned(EV_ABS) << 0x0bu << "0x0b" << "0x0b";
+    QTest::newRow("button above 0xff") << unsigned(EV_KEY) << unsigned(BTN_THUMB) << "BTN_THUMB"
+                                       << "0x121 (BTN_THUMB)";
+    QTest::newRow("force feedback") << unsigned(EV_FF) << unsigned(FF_RUMBLE) << "FF_RUMBLE" << "0x50 (FF_RUMBLE)";
+    QTest::newRow("code of an unknown type") << 0x1fu << 0x05u << "0x05" << "0x05";
+}
+
+void TestDeviceText::eventNames()
+{
+    QFETCH(unsigned, type);
+    QFETCH(unsigned, code);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(eventCodeName(type, code)), name);
+    QCOMPARE(QString::fromStdString(eventCodeText(type, code)), text);
+}
+
+void TestDeviceText::typeNames()
+{
+    QCOMPARE(QString::fromStdString(eventTypeName(EV_ABS)), QStringLiteral("EV_ABS"));
+    QCOMPARE(QString::fromStdString(eventTypeText(EV_REL)), QStringLiteral("0x02 (EV_REL)"));
+    QCOMPARE(QString::fromStdString(eventTypeName(0x06)), QStringLiteral("0x06"));
+    QCOMPARE(QString::fromStdString(eventTypeText(0x06)), QStringLiteral("0x06"));
 }
 
 QTEST_APPLESS_MAIN(TestDeviceText)

@@ -10,6 +10,7 @@
 
 #include "emulatedevdevnode.h"
 #include "evdevjoysticks.h"
+#include "eventcodename.h"
 #include "forceeffect.h"
 #include "forcefeedbackplayer.h"
 #include "nodereport.h"
@@ -396,7 +397,7 @@ void TestForceFeedback::describedAsDeclared()
     QVERIFY(m_joysticks->describe(0, &info));
     QStringList names;
     for (unsigned code : info.description.forceFeedback)
-        names << QString::fromStdString(DeviceDescription::forceFeedbackName(code));
+        names << QString::fromStdString(eventCodeName(EV_FF, code));
     QCOMPARE(names, codes);
     QCOMPARE(info.description.forceFeedbackEffects, effects);
     // Asked on the reading descriptor, and only of a device with force
