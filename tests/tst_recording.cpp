@@ -6,6 +6,7 @@
 #include "evemureader.h"
 #include "evemuwriter.h"
 #include "eventobserver.h"
+#include "frameassembler.h"
 #include "joystickmapping.h"
 #include "recordedjoysticks.h"
 
@@ -400,14 +401,16 @@ Recording sweep()
 DeviceStats::Snapshot statsOf(const Recording &recording, const std::vector<Seen> &seen,
                               const std::vector<std::int64_t> &readAt)
 {
-    std::vector<DeviceStats::Axis> axes;
+    std::vector<DeviceStart::Axis> axes;
     for (const Recording::AxisStart &a : recording.axisStarts)
-        axes.push_back({a.code, a.value});
-    std::vector<DeviceStats::Button> buttons;
+        axes.push_back({.code = a.code, .value = a.value});
+    std::vector<DeviceStart::Button> buttons;
     const ControlValues start = recording.startState();
     for (unsigned code : recording.description.keys)
         buttons.push_back({code, start.keyDown(code)});
-    DeviceStats stats(axes, buttons);
+    const DeviceStart begin(axes, buttons);
+    FrameAssembler frames(begin);
+    DeviceStats stats(begin);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         InputEvent e;
         e.time = seen[i].us;
@@ -416,7 +419,8 @@ DeviceStats::Snapshot statsOf(const Recording &recording, const std::vector<Seen
         e.value = seen[i].value;
         e.synthetic = seen[i].synthetic;
         e.readAt = readAt[i];
-        stats.feed(e);
+        if (const Frame *frame = frames.feed(e))
+            stats.take(*frame);
     }
     return stats.snapshot();
 }
