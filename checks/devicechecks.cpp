@@ -43,7 +43,7 @@ const char *travelStep(AxisLayout::Rule rule, const CheckedAxis &axis, double re
 DeviceChecks::DeviceChecks(const DeviceStart &start)
 {
     for (const DeviceStart::Axis &a : start.axes()) {
-        const CheckedAxis axis{a.code, a.minimum, a.maximum, a.fuzz, a.flat, a.value};
+        const CheckedAxis axis{a};
         m_axes.push_back(axis);
         m_values.push_back(axis.value);
         m_restValues.push_back(axis.value);

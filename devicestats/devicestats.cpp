@@ -27,7 +27,7 @@ void DeviceStats::report(const Frame &frame)
             axis.restart();
         for (ButtonStats &button : m_buttons)
             button.restart();
-        m_reports.clockStepped();
+        m_reports.restart();
         m_observedFrom = t;
     }
     if (!m_observedFrom)

@@ -59,13 +59,7 @@ struct Device {
     std::vector<CheckedAxis> axes;
     std::vector<DeviceStart::Button> buttons;
 
-    FedChecks checks() const
-    {
-        std::vector<DeviceStart::Axis> start;
-        for (const CheckedAxis &a : axes)
-            start.push_back({a.code, a.minimum, a.maximum, a.fuzz, a.flat, a.value});
-        return FedChecks(DeviceStart(start, buttons));
-    }
+    FedChecks checks() const { return FedChecks(DeviceStart({axes.begin(), axes.end()}, buttons)); }
     const CheckedAxis &axis(unsigned code) const
     {
         return *std::find_if(axes.begin(), axes.end(), [&](const CheckedAxis &a) { return a.code == code; });
