@@ -27,7 +27,7 @@
 // then seen at its end. Checks whose axes keep their role keep what they
 // have seen; the others start afresh.
 //
-// Each event costs a few additions and, for a stick, one angle: sector
+// Each axis a report sends costs a few additions and, for a stick, one angle: sector
 // maxima, running sums and fixed rings, nothing allocated.
 //
 // After a clock step (as the frames tell it) rests are timed afresh, no

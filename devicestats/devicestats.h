@@ -26,8 +26,8 @@ class DeviceStats
 {
 public:
     struct Snapshot {
-        std::vector<AxisStats::Figures> axes;     // in the order given
-        std::vector<ButtonStats::Figures> buttons; // in the order given
+        std::vector<AxisStats::Figures> axes;     // in the start's order
+        std::vector<ButtonStats::Figures> buttons; // in the start's order
         ReportStats::Figures reports;
     };
 
