@@ -1,15 +1,10 @@
 #pragma once
 
+#include "devicestart.h"
+
 // An absolute axis as the checks take it: its declared range (struct
 // input_absinfo) and where it is when the checks start.
-struct CheckedAxis {
-    unsigned code = 0; // ABS_*
-    int minimum = 0;
-    int maximum = 0;
-    int fuzz = 0;
-    int flat = 0;
-    int value = 0;
-
+struct CheckedAxis : DeviceStart::Axis {
     bool hasRange() const { return maximum > minimum; }
     double centre() const { return (double(minimum) + maximum) / 2; }
     double halfRange() const { return (double(maximum) - minimum) / 2; }

@@ -1,13 +1,11 @@
 #include "devicechecks.h"
 
 #include "checkmessages.h"
-#include "devicestats.h"
 #include "eventcodename.h"
 
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
-#include <bit>
 
 static_assert(ABS_CNT == 64, "axis codes are kept as bits of one 64-bit word");
 
@@ -42,67 +40,28 @@ const char *travelStep(AxisLayout::Rule rule, const CheckedAxis &axis, double re
 
 } // namespace
 
-DeviceChecks::DeviceChecks(const std::vector<CheckedAxis> &axes, const std::vector<Button> &buttons)
-    : m_buttonIndex(KEY_CNT, -1)
+DeviceChecks::DeviceChecks(const DeviceStart &start)
 {
-    m_axisIndex.fill(-1);
-    for (const CheckedAxis &axis : axes) {
-        if (axis.code >= ABS_CNT || m_axisIndex[axis.code] >= 0)
-            continue;
-        m_axisIndex[axis.code] = static_cast<int>(m_axes.size());
+    for (const DeviceStart::Axis &a : start.axes()) {
+        const CheckedAxis axis{a};
         m_axes.push_back(axis);
         m_values.push_back(axis.value);
         m_restValues.push_back(axis.value);
         m_axisRests.emplace_back(restBand(axis));
     }
-    for (const Button &button : buttons) {
-        if (button.code >= KEY_CNT || m_buttonIndex[button.code] >= 0)
-            continue;
-        m_buttonIndex[button.code] = static_cast<int>(m_buttonDown.size());
+    for (const DeviceStart::Button &button : start.buttons()) {
         m_buttonDown.push_back(button.down);
         m_buttons.add(button.code, button.down);
     }
-    m_pendingButtons.reserve(64);
     m_travelOf.assign(m_axes.size(), -1);
     arrange(AxisLayout::decide(m_axes, m_restValues), 0);
 }
 
-void DeviceChecks::feed(const InputEvent &event)
+void DeviceChecks::take(const Frame &frame)
 {
-    switch (event.type) {
-    case EV_SYN:
-        if (event.code == SYN_REPORT) {
-            endFrame(event.time, event.synthetic, event.readAt);
-        } else if (event.code == SYN_DROPPED) {
-            // The kernel threw away events, this report's first part among
-            // them, and no interval spans the gap.
-            m_pendingCodes = 0;
-            m_pendingButtons.clear();
-            m_lastReport.reset();
-        }
-        break;
-    case EV_ABS:
-        if (event.code < ABS_CNT && m_axisIndex[event.code] >= 0) {
-            m_pendingValue[event.code] = event.value;
-            m_pendingCodes |= bit(event.code);
-        }
-        break;
-    case EV_KEY:
-        if (event.code < KEY_CNT && m_buttonIndex[event.code] >= 0)
-            m_pendingButtons.emplace_back(m_buttonIndex[event.code], event.value);
-        break;
-    default:
-        break;
-    }
-}
-
-bool DeviceChecks::clockStepped(Micros t, std::optional<Micros> readAt) const
-{
-    if (!m_lastFrame)
-        return false;
-    if (t < *m_lastFrame)
-        return true;
-    return readAt && m_lastReadAt && (t - *m_lastFrame) - (*readAt - *m_lastReadAt) > DeviceStats::ClockStepLimit;
+    // A loss is told again by the report after it.
+    if (frame.kind == Frame::Kind::Report)
+        report(frame);
 }
 
 void DeviceChecks::begin(Micros t, bool stepped)
@@ -118,23 +77,28 @@ void DeviceChecks::begin(Micros t, bool stepped)
     m_restsTaken = false;
 }
 
-void DeviceChecks::endFrame(Micros t, bool synthetic, std::optional<Micros> readAt)
+void DeviceChecks::report(const Frame &frame)
 {
-    const bool stepped = clockStepped(t, readAt);
+    const Micros t = frame.time;
+    // A step counts only after a report seen here: the checks may start
+    // long after the frames did.
+    const bool stepped = frame.clockStepped && m_lastFrame;
     if (!m_lastFrame || stepped)
         begin(t, stepped);
-    if (readAt)
-        m_lastReadAt = readAt;
+    // No interval spans the gap.
+    if (frame.afterLoss)
+        m_lastReport.reset();
     // The device has rested long enough to tell where each axis rests.
     if (!m_restsTaken && t - m_stillSince >= DeviceRestTime) {
         takeRests(t);
         m_restsTaken = true;
     }
 
-    for (std::uint64_t codes = m_pendingCodes; codes; codes &= codes - 1) {
-        const unsigned code = static_cast<unsigned>(std::countr_zero(codes));
-        const std::size_t i = static_cast<std::size_t>(m_axisIndex[code]);
-        const int value = m_pendingValue[code];
+    std::uint64_t codes = 0; // a bit per ABS_* code the report sent
+    for (const Frame::Axis &a : frame.axes) {
+        const std::size_t i = a.index;
+        const int value = a.value;
+        codes |= bit(m_axes[i].code);
         m_values[i] = value;
         const Micros restingSince = m_axisRests[i].since();
         const std::optional<RestWindow::Rest> rest = m_axisRests[i].reading(t, value, 0, StickCheck::RestTime);
@@ -148,37 +112,31 @@ void DeviceChecks::endFrame(Micros t, bool synthetic, std::optional<Micros> read
         if (m_travelOf[i] >= 0)
             m_travel[static_cast<std::size_t>(m_travelOf[i])].move(value);
     }
-    if (m_pendingCodes) {
+    if (codes) {
         const std::vector<AxisLayout::Pair> &sticks = m_layout.sticks();
         for (std::size_t k = 0; k < m_sticks.size(); ++k)
-            if (m_pendingCodes & m_stickCodes[k])
+            if (codes & m_stickCodes[k])
                 m_sticks[k].move(t, m_values[sticks[k].x], m_values[sticks[k].y]);
         const std::vector<AxisLayout::Pair> &hats = m_layout.hats();
         for (std::size_t k = 0; k < m_hats.size(); ++k)
-            if (m_pendingCodes & m_hatCodes[k])
+            if (codes & m_hatCodes[k])
                 m_hats[k].move(m_values[hats[k].x], m_values[hats[k].y]);
     }
 
-    for (const auto &[index, value] : m_pendingButtons) {
-        // 2 is the key repeat of a held key: no change.
-        if (value == 2)
-            continue;
-        const bool down = value != 0;
-        m_buttons.change(static_cast<std::size_t>(index), t, down, synthetic);
-        if (m_buttonDown[static_cast<std::size_t>(index)] != down) {
-            m_buttonDown[static_cast<std::size_t>(index)] = down;
+    for (const Frame::Button &button : frame.buttons) {
+        m_buttons.change(button.index, t, button.down, frame.synthetic);
+        if (m_buttonDown[button.index] != button.down) {
+            m_buttonDown[button.index] = button.down;
             m_stillSince = t;
             m_restsTaken = false;
         }
     }
 
-    if (!synthetic) {
-        if (m_lastReport && !stepped && (m_pendingCodes & m_timedCodes))
+    if (!frame.synthetic) {
+        if (m_lastReport && !stepped && (codes & m_timedCodes))
             m_polling.interval(t - *m_lastReport);
         m_lastReport = t;
     }
-    m_pendingCodes = 0;
-    m_pendingButtons.clear();
     m_lastFrame = t;
 }
 

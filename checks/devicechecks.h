@@ -4,6 +4,8 @@
 #include "buttonscheck.h"
 #include "checkedaxis.h"
 #include "checkresults.h"
+#include "devicestart.h"
+#include "frame.h"
 #include "hatcheck.h"
 #include "inputevent.h"
 #include "pollingcheck.h"
@@ -11,14 +13,12 @@
 #include "stickcheck.h"
 #include "travelcheck.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
-// The checks of one device, fed with the same events and kernel timestamps
-// as its statistics (DeviceStats), a report (SYN_REPORT frame) at a time.
+// The checks of one device, fed with the same frames (FrameAssembler) as
+// its statistics (DeviceStats).
 //
 // Which axes are sticks, hats and travel axes is decided from the
 // description and where the axes are at the start (AxisLayout), and again
@@ -27,13 +27,11 @@
 // then seen at its end. Checks whose axes keep their role keep what they
 // have seen; the others start afresh.
 //
-// Each event costs a few additions and, for a stick, one angle: sector
+// Each axis a report sends costs a few additions and, for a stick, one angle: sector
 // maxima, running sums and fixed rings, nothing allocated.
 //
-// Timestamps are treated as the statistics treat them: a report stamped
-// before the last, or whose clock ran more than DeviceStats::ClockStepLimit
-// ahead of the host's, is a clock step, after which rests are timed afresh,
-// no interval spans it and no press across it is short.
+// After a clock step (as the frames tell it) rests are timed afresh, no
+// interval spans it and no press across it is short.
 class DeviceChecks
 {
 public:
@@ -42,16 +40,11 @@ public:
     // (or its fuzz, if larger) of where the rest began.
     static constexpr double AxisRestBand = 0.01;
 
-    struct Button {
-        unsigned code; // KEY_* / BTN_*
-        bool down;
-    };
+    // Checks of start's axes and buttons, each where it is now.
+    explicit DeviceChecks(const DeviceStart &start);
 
-    // Axes and buttons as the device declares them, each where it is now.
-    // Codes out of range or given twice are left out.
-    DeviceChecks(const std::vector<CheckedAxis> &axes, const std::vector<Button> &buttons);
-
-    void feed(const InputEvent &event);
+    // Takes a frame of an assembler set up with the same axes and buttons.
+    void take(const Frame &frame);
     // Starts every check afresh; which axis is what stays decided.
     void reset();
 
@@ -64,8 +57,7 @@ public:
     const AxisLayout &layout() const { return m_layout; }
 
 private:
-    void endFrame(Micros t, bool synthetic, std::optional<Micros> readAt);
-    bool clockStepped(Micros t, std::optional<Micros> readAt) const;
+    void report(const Frame &frame);
     void begin(Micros t, bool stepped);
     void takeRests(Micros t);
     void arrange(const AxisLayout &layout, Micros t);
@@ -75,8 +67,6 @@ private:
     std::vector<int> m_values;
     std::vector<RestWindow> m_axisRests;
     std::vector<double> m_restValues; // where each axis rests, as the layout was last decided
-    std::array<int, 64> m_axisIndex;  // ABS_* -> index into m_axes, or -1
-    std::vector<int> m_buttonIndex;   // KEY_* -> index into the buttons, or -1
     std::vector<bool> m_buttonDown;
 
     AxisLayout m_layout;
@@ -90,14 +80,8 @@ private:
     PollingCheck m_polling;
     std::uint64_t m_timedCodes = 0; // the axes whose movement times the reports
 
-    // The report being read: axis values by code, and button changes.
-    std::array<int, 64> m_pendingValue{};
-    std::uint64_t m_pendingCodes = 0;
-    std::vector<std::pair<int, int>> m_pendingButtons; // index, value
-
     std::optional<Micros> m_lastFrame;
-    std::optional<Micros> m_lastReadAt;
-    std::optional<Micros> m_lastReport; // the last one sent, unless a drop followed
+    std::optional<Micros> m_lastReport; // the last one sent, unless a loss followed
     Micros m_stillSince = 0;            // the last change beyond a rest band
     bool m_restsTaken = false;          // for the stillness going on
 };

@@ -10,6 +10,22 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace {
+
+// The device's axes and buttons as described, each where state has it.
+DeviceStart startOf(const DeviceDescription &description, const InputValues &state)
+{
+    std::vector<DeviceStart::Axis> axes;
+    for (const DeviceDescription::Axis &axis : description.axes)
+        axes.push_back({axis.code, axis.minimum, axis.maximum, axis.fuzz, axis.flat, state.absValue(axis.code)});
+    std::vector<DeviceStart::Button> buttons;
+    for (unsigned code : description.keys)
+        buttons.push_back({code, state.keyDown(code)});
+    return DeviceStart(axes, buttons);
+}
+
+} // namespace
+
 DeviceWatch::DeviceWatch(JoystickDevices &devices, QObject *parent) : QObject(parent), m_devices(devices)
 {
     m_host.start();
@@ -72,14 +88,11 @@ void DeviceWatch::start()
         m_serial = 0;
         return;
     }
-    std::vector<DeviceStats::Axis> axes;
-    for (const DeviceDescription::Axis &axis : m_info.description.axes)
-        axes.push_back({axis.code, state->absValue(axis.code)});
-    std::vector<DeviceStats::Button> buttons;
-    for (unsigned code : m_info.description.keys)
-        buttons.push_back({code, state->keyDown(code)});
-    m_stats = std::make_unique<DeviceStats>(axes, buttons);
-    startChecks();
+    const DeviceStart begin = startOf(m_info.description, *state);
+    m_frames = FrameAssembler(begin);
+    m_stats = std::make_unique<DeviceStats>(begin);
+    if (m_checksWanted)
+        m_checks = std::make_unique<DeviceChecks>(begin);
     m_clock = DeviceClock();
     m_sinceReset = m_host.elapsed();
     m_recordedFrom.reset();
@@ -101,16 +114,12 @@ void DeviceWatch::setChecksWanted(bool wanted)
 
 void DeviceWatch::startChecks()
 {
+    // From where the device is now, which may be long after the watch
+    // began.
     const InputValues *state = m_devices.state(m_id);
     if (!m_checksWanted || !m_stats || !state)
         return;
-    std::vector<CheckedAxis> axes;
-    for (const DeviceDescription::Axis &axis : m_info.description.axes)
-        axes.push_back({axis.code, axis.minimum, axis.maximum, axis.fuzz, axis.flat, state->absValue(axis.code)});
-    std::vector<DeviceChecks::Button> buttons;
-    for (unsigned code : m_info.description.keys)
-        buttons.push_back({code, state->keyDown(code)});
-    m_checks = std::make_unique<DeviceChecks>(axes, buttons);
+    m_checks = std::make_unique<DeviceChecks>(startOf(m_info.description, *state));
 }
 
 std::vector<StickPlot> DeviceWatch::stickPlots() const
@@ -177,12 +186,7 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
     if (!m_stats)
         return;
     ++m_events;
-    InputEvent e;
-    e.time = Micros(event.input_event_sec) * MicrosPerSecond + event.input_event_usec;
-    e.type = event.type;
-    e.code = event.code;
-    e.value = event.value;
-    e.synthetic = synthetic;
+    InputEvent e = inputEvent(event, synthetic);
     e.readAt = m_host.nsecsElapsed() / 1000;
     if (m_recorded) {
         e.readAt = e.time;
@@ -190,9 +194,11 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
             m_recordedFrom = e.time;
         m_recordedTo = std::max(m_recordedTo.value_or(e.time), e.time);
     }
-    m_stats->feed(e);
-    if (m_checks)
-        m_checks->feed(e);
+    if (const Frame *frame = m_frames.feed(e)) {
+        m_stats->take(*frame);
+        if (m_checks)
+            m_checks->take(*frame);
+    }
     if (event.type == EV_SYN)
         m_clock.observe(e.time, *e.readAt);
 }

@@ -6,6 +6,7 @@
 #include "deviceclock.h"
 #include "devicestats.h"
 #include "eventobserver.h"
+#include "frameassembler.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -30,10 +31,11 @@ class QSocketNotifier;
 // concern (it reads on a thread of its own). A device at rest wakes nobody.
 // Inactive, the watch neither reads nor counts anything.
 //
-// The checks (DeviceChecks) are fed the same events, but only while they
-// are wanted (the window's Checks part is open, or --report runs): they
-// exist only then, made afresh from the device's description and state,
-// so that a closed Checks part costs nothing.
+// Its events are gathered into frames once (FrameAssembler), and each
+// frame goes to the statistics and to the checks (DeviceChecks). The
+// checks exist only while they are wanted (the window's Checks part is
+// open, or --report runs), made afresh from the device's description and
+// state then, so that a closed Checks part costs nothing.
 class DeviceWatch : public QObject, private EventObserver
 {
     Q_OBJECT
@@ -104,6 +106,7 @@ private:
     bool m_active = false;
 
     JoystickDevices::Info m_info;
+    FrameAssembler m_frames; // set up afresh for each device watched
     std::unique_ptr<DeviceStats> m_stats;
     bool m_checksWanted = false;
     std::unique_ptr<DeviceChecks> m_checks;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+struct input_event;
+
 // Times are the kernel's event timestamps in microseconds.
 using Micros = std::int64_t;
 
@@ -30,3 +32,7 @@ struct InputEvent {
     // it tells a clock that jumped ahead from a device that rested.
     std::optional<Micros> readAt;
 };
+
+// The event as the kernel (or libevdev, when synthetic) hands it over;
+// when it was read is the reader's to say.
+InputEvent inputEvent(const input_event &event, bool synthetic);

@@ -39,7 +39,7 @@ void ReportStats::dropped()
     m_last.reset();
 }
 
-void ReportStats::clockStepped()
+void ReportStats::restart()
 {
     ++m_clockSteps;
     m_last.reset();

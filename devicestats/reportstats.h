@@ -41,9 +41,9 @@ public:
 
     void report(Micros t);
     void dropped();
-    // The event clock jumped (back, or far ahead): no interval spans the
-    // jump, and the last second starts afresh.
-    void clockStepped();
+    // The event clock jumped (back, or far ahead): counted; no interval
+    // spans the jump, and the last second starts afresh.
+    void restart();
     void prune(Micros t);
     void reset();
 

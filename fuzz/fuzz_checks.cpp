@@ -1,5 +1,6 @@
-// Any device and any stream of events into the checks: any codes, ranges
-// (empty, reversed, the whole of int), values inside and far outside them,
+// Any device and any stream of events into the checks, through the frame
+// assembler as the details' watch feeds them: any codes, ranges (empty,
+// reversed, the whole of int), values inside and far outside them,
 // reports cut short by SYN_DROPPED, made-up resync events, time standing
 // still, stepping back or jumping ahead of the host's, resets, results
 // and plots in between. Every result must keep the checks' promises: each
@@ -23,6 +24,7 @@
 //     u16 time step: the low 15 bits times 4 us, back instead of forward
 //       when the top bit is set
 #include "devicechecks.h"
+#include "frameassembler.h"
 #include "fuzzsupport.h"
 
 #include <linux/input-event-codes.h>
@@ -195,8 +197,8 @@ void checkPlots(const std::vector<StickPlot> &plots, std::size_t sticks)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     ByteReader in(data, size);
-    std::vector<CheckedAxis> axes(in.read<std::uint8_t>() % 9);
-    for (CheckedAxis &axis : axes) {
+    std::vector<DeviceStart::Axis> axes(in.read<std::uint8_t>() % 9);
+    for (DeviceStart::Axis &axis : axes) {
         axis.code = in.read<std::uint16_t>();
         axis.minimum = in.read<std::int32_t>();
         axis.maximum = in.read<std::int32_t>();
@@ -204,19 +206,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         axis.flat = in.read<std::int32_t>();
         axis.value = in.read<std::int32_t>();
     }
-    std::vector<DeviceChecks::Button> buttons(in.read<std::uint8_t>() % 9);
-    for (DeviceChecks::Button &button : buttons) {
+    std::vector<DeviceStart::Button> buttons(in.read<std::uint8_t>() % 9);
+    for (DeviceStart::Button &button : buttons) {
         button.code = in.read<std::uint16_t>();
         button.down = in.read<std::uint8_t>() & 1;
     }
-    DeviceChecks checks(axes, buttons);
+    const DeviceStart start(axes, buttons);
+    FrameAssembler frames(start);
+    DeviceChecks checks(start);
 
     // What the checks keep: each code once, and only codes the kernel has.
     std::vector<unsigned> axisCodes, buttonCodes;
-    for (const CheckedAxis &axis : axes)
+    for (const DeviceStart::Axis &axis : axes)
         if (axis.code < ABS_CNT && std::find(axisCodes.begin(), axisCodes.end(), axis.code) == axisCodes.end())
             axisCodes.push_back(axis.code);
-    for (const DeviceChecks::Button &button : buttons)
+    for (const DeviceStart::Button &button : buttons)
         if (button.code < KEY_CNT
             && std::find(buttonCodes.begin(), buttonCodes.end(), button.code) == buttonCodes.end())
             buttonCodes.push_back(button.code);
@@ -265,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             continue;
         }
-        checks.feed(event);
+        if (const Frame *frame = frames.feed(event))
+            checks.take(*frame);
     }
     checkResults(checks.results(), axisCodes.size(), buttonCodes.size());
     checkPlots(checks.plots(), checks.results().sticks.size());

@@ -1,8 +1,15 @@
 // Any stream of events, as a device and libevdev can hand them to the
-// details' statistics: any codes, values and order, reports cut short by
-// SYN_DROPPED, made-up resync events, time standing still, stepping back
-// (the wall clock set back) or jumping ahead of the host's, resets and
-// snapshots in between. Every snapshot must keep the figures' promises: a
+// details' statistics through the frame assembler: any codes, values and
+// order, reports cut short by SYN_DROPPED, made-up resync events, time
+// standing still, stepping back (the wall clock set back) or jumping ahead
+// of the host's, resets and snapshots in between.
+//
+// Every frame must hold what its report sent: the last value and the
+// number of events of each axis set up, each once; the presses and
+// releases of the buttons set up, in order, no key repeat; its own time
+// and whether it was made up; whether a loss came before it; and a clock
+// step exactly where the time went back or ran ahead of the host's by
+// more than the limit. Every snapshot must keep the figures' promises: a
 // value within its lowest and highest, a standard deviation no larger than
 // half the peak to peak, short presses no more than presses, the reports
 // and losses since the last reset as fed, no negative interval, p50 no more
@@ -22,12 +29,15 @@
 //     u16 time step: the low 15 bits times 16 us, back instead of forward
 //       when the top bit is set
 #include "devicestats.h"
+#include "frameassembler.h"
 #include "fuzzsupport.h"
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -56,22 +66,123 @@ void check(const DeviceStats::Snapshot &s, std::int64_t reports, std::int64_t lo
         FUZZ_CHECK(*s.reports.longestPause > ReportStats::PauseFloor);
 }
 
+// The frames a stream must give, worked out from the stream alone.
+class FrameModel
+{
+public:
+    FrameModel(const std::vector<DeviceStart::Axis> &axes, const std::vector<DeviceStart::Button> &buttons)
+    {
+        for (const DeviceStart::Axis &axis : axes)
+            if (axis.code < ABS_CNT && std::find(m_axes.begin(), m_axes.end(), axis.code) == m_axes.end())
+                m_axes.push_back(axis.code);
+        for (const DeviceStart::Button &button : buttons)
+            if (button.code < KEY_CNT && std::find(m_buttons.begin(), m_buttons.end(), button.code) == m_buttons.end())
+                m_buttons.push_back(button.code);
+    }
+
+    // event was fed and the assembler handed on frame (or nothing).
+    void check(const InputEvent &event, const Frame *frame)
+    {
+        const bool report = event.type == EV_SYN && event.code == SYN_REPORT;
+        const bool loss = event.type == EV_SYN && event.code == SYN_DROPPED;
+        FUZZ_CHECK((frame != nullptr) == (report || loss));
+        if (!frame) {
+            if (event.type == EV_ABS || event.type == EV_KEY)
+                m_open.push_back(event);
+            return;
+        }
+        FUZZ_CHECK(frame->time == event.time);
+        if (loss) {
+            FUZZ_CHECK(frame->kind == Frame::Kind::Loss && frame->axes.empty() && frame->buttons.empty());
+            m_open.clear();
+            m_afterLoss = true;
+            return;
+        }
+        FUZZ_CHECK(frame->kind == Frame::Kind::Report);
+        FUZZ_CHECK(frame->synthetic == event.synthetic && frame->afterLoss == m_afterLoss);
+        checkAxes(*frame);
+        checkButtons(*frame);
+        checkClock(*frame, *event.readAt);
+        m_open.clear();
+        m_afterLoss = false;
+        m_last = event.time;
+        m_lastReadAt = *event.readAt;
+    }
+
+private:
+    void checkAxes(const Frame &frame) const
+    {
+        std::size_t sent = 0;
+        for (std::size_t i = 0; i < m_axes.size(); ++i) {
+            std::int64_t events = 0;
+            int value = 0;
+            for (const InputEvent &e : m_open)
+                if (e.type == EV_ABS && e.code == m_axes[i]) {
+                    ++events;
+                    value = e.value;
+                }
+            const auto at = std::find_if(frame.axes.begin(), frame.axes.end(),
+                                         [&](const Frame::Axis &a) { return a.index == i; });
+            FUZZ_CHECK((at != frame.axes.end()) == (events > 0));
+            if (events == 0)
+                continue;
+            ++sent;
+            FUZZ_CHECK(at->value == value && at->events == events);
+        }
+        FUZZ_CHECK(frame.axes.size() == sent);
+    }
+
+    void checkButtons(const Frame &frame) const
+    {
+        std::size_t k = 0;
+        for (const InputEvent &e : m_open) {
+            const auto at = std::find(m_buttons.begin(), m_buttons.end(), e.code);
+            if (e.type != EV_KEY || at == m_buttons.end() || e.value == 2)
+                continue;
+            FUZZ_CHECK(k < frame.buttons.size());
+            FUZZ_CHECK(frame.buttons[k].index == std::size_t(at - m_buttons.begin()));
+            FUZZ_CHECK(frame.buttons[k].down == (e.value != 0));
+            ++k;
+        }
+        FUZZ_CHECK(k == frame.buttons.size());
+    }
+
+    void checkClock(const Frame &frame, Micros readAt) const
+    {
+        if (!m_last) {
+            FUZZ_CHECK(!frame.clockStepped);
+            return;
+        }
+        const Micros ahead = (frame.time - *m_last) - (readAt - m_lastReadAt);
+        FUZZ_CHECK(frame.clockStepped == (frame.time < *m_last || ahead > FrameAssembler::ClockStepLimit));
+    }
+
+    std::vector<unsigned> m_axes, m_buttons; // the codes set up, each once
+    std::vector<InputEvent> m_open;          // the report's events so far
+    bool m_afterLoss = false;
+    std::optional<Micros> m_last;
+    Micros m_lastReadAt = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     ByteReader in(data, size);
-    std::vector<DeviceStats::Axis> axes(in.read<std::uint8_t>() % 9);
-    for (DeviceStats::Axis &axis : axes) {
+    std::vector<DeviceStart::Axis> axes(in.read<std::uint8_t>() % 9);
+    for (DeviceStart::Axis &axis : axes) {
         axis.code = in.read<std::uint16_t>();
         axis.value = in.read<std::int32_t>();
     }
-    std::vector<DeviceStats::Button> buttons(in.read<std::uint8_t>() % 9);
-    for (DeviceStats::Button &button : buttons) {
+    std::vector<DeviceStart::Button> buttons(in.read<std::uint8_t>() % 9);
+    for (DeviceStart::Button &button : buttons) {
         button.code = in.read<std::uint16_t>();
         button.down = in.read<std::uint8_t>() & 1;
     }
-    DeviceStats stats(axes, buttons);
+    const DeviceStart start(axes, buttons);
+    FrameAssembler frames(start);
+    FrameModel model(axes, buttons);
+    DeviceStats stats(start);
 
     // The kernel's clock: a time of day in microseconds, as it stamps
     // events.
@@ -121,7 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             continue;
         }
-        stats.feed(event);
+        const Frame *frame = frames.feed(event);
+        model.check(event, frame);
+        if (frame)
+            stats.take(*frame);
     }
     check(stats.snapshot(), reports, lost);
     return 0;

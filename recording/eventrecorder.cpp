@@ -30,21 +30,19 @@ int EventRecorder::flush()
     return m_error;
 }
 
-void EventRecorder::deviceEvent(const input_event &event, bool /*synthetic*/)
+void EventRecorder::deviceEvent(const input_event &event, bool synthetic)
 {
     // libevdev's made-up events after a drop are written too: they bring
     // a replay to the state the device was in, as they do here.
     if (!m_writer.writeEvent(event))
         return;
-    const std::int64_t us = std::int64_t(event.input_event_sec) * 1000000 + event.input_event_usec;
+    const InputEvent e = inputEvent(event, synthetic);
     if (!m_first)
-        m_first = us;
-    m_counts.spanUs = std::max(m_counts.spanUs, us - *m_first);
+        m_first = e.time;
+    m_counts.spanUs = std::max(m_counts.spanUs, e.time - *m_first);
     ++m_counts.events;
-    if (event.type == EV_SYN && event.code == SYN_REPORT)
-        ++m_counts.reports;
-    else if (event.type == EV_SYN && event.code == SYN_DROPPED)
-        ++m_counts.dropped;
+    if (const Frame *frame = m_frames.feed(e))
+        ++(frame->kind == Frame::Kind::Loss ? m_counts.dropped : m_counts.reports);
 }
 
 void EventRecorder::deviceClosing()

@@ -2,6 +2,7 @@
 
 #include "eventobserver.h"
 #include "evemuwriter.h"
+#include "frameassembler.h"
 #include "recordingfile.h"
 
 #include <cstdint>
@@ -26,8 +27,8 @@ class EventRecorder final : public EventObserver
 public:
     struct Counts {
         std::uint64_t events = 0;  // written
-        std::uint64_t reports = 0; // SYN_REPORT
-        std::uint64_t dropped = 0; // SYN_DROPPED: the kernel's queue overflowed
+        std::uint64_t reports = 0; // reports (SYN_REPORT) written, made-up ones included
+        std::uint64_t dropped = 0; // losses (SYN_DROPPED): the kernel's queue overflowed
         // From the first event to the last, on the events' clock.
         std::int64_t spanUs = 0;
     };
@@ -55,6 +56,8 @@ private:
     RecordingFile &m_file;
     std::ostringstream m_pending;
     EvemuWriter m_writer;
+    // Only counts the frames: no axis or button is set up.
+    FrameAssembler m_frames;
     Counts m_counts;
     std::optional<std::int64_t> m_first;
     bool m_closed = false;

@@ -7,6 +7,7 @@
 #include "eventcodename.h"
 #include "eventscript.h"
 #include "fixturedevice.h"
+#include "frameassembler.h"
 
 #include <QTest>
 
@@ -30,7 +31,14 @@ constexpr Micros ms(double milliseconds)
 // events that follow.
 using Events = EventScript;
 
-void feed(DeviceChecks &checks, const Events &events)
+// The checks as the details' watch feeds them: each event into a frame
+// assembler set up like them, each frame it hands on into the checks.
+struct FedChecks : DeviceChecks {
+    explicit FedChecks(const DeviceStart &start) : DeviceChecks(start), frames(start) {}
+    FrameAssembler frames;
+};
+
+void feed(FedChecks &checks, const Events &events)
 {
     for (const EventScript::TimedEvent &t : events.timed()) {
         InputEvent e;
@@ -40,7 +48,8 @@ void feed(DeviceChecks &checks, const Events &events)
         e.code = static_cast<std::uint16_t>(t.code);
         e.value = t.value;
         e.synthetic = t.synthetic;
-        checks.feed(e);
+        if (const Frame *frame = checks.frames.feed(e))
+            checks.take(*frame);
     }
 }
 
@@ -48,9 +57,9 @@ void feed(DeviceChecks &checks, const Events &events)
 // buttons.
 struct Device {
     std::vector<CheckedAxis> axes;
-    std::vector<DeviceChecks::Button> buttons;
+    std::vector<DeviceStart::Button> buttons;
 
-    DeviceChecks checks() const { return DeviceChecks(axes, buttons); }
+    FedChecks checks() const { return FedChecks(DeviceStart({axes.begin(), axes.end()}, buttons)); }
     const CheckedAxis &axis(unsigned code) const
     {
         return *std::find_if(axes.begin(), axes.end(), [&](const CheckedAxis &a) { return a.code == code; });
@@ -319,7 +328,7 @@ void TestChecks::layoutFollowsRests()
     const Device device = axes({{ABS_X, -32768, 32767, 0, 0, 0}, {ABS_Y, -32768, 32767, 0, 0, 0},
                                 {ABS_Z, 0, 255, 0, 0, 128}, {ABS_RX, 0, 255, 0, 0, 120},
                                 {ABS_RY, 0, 255, 0, 0, 140}, {ABS_RZ, 0, 255, 0, 0, 128}});
-    DeviceChecks checks = device.checks();
+    FedChecks checks = device.checks();
     QCOMPARE(roles(checks.results()),
              QStringLiteral("ABS_X=stick_x/stick_x_y ABS_Y=stick_y/stick_x_y ABS_Z=travel/beside_right_stick "
                             "ABS_RX=stick_x/stick_rx_ry ABS_RY=stick_y/stick_rx_ry ABS_RZ=travel/beside_right_stick"));
@@ -382,7 +391,7 @@ void TestChecks::circularity()
     QFETCH(double, within);
     QFETCH(bool, worstAtDiagonal);
 
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     feed(checks, events);
     const CheckResults r = checks.results();
     const StickResult &s = r.sticks.at(static_cast<std::size_t>(stick));
@@ -436,7 +445,7 @@ void TestChecks::missingDirections()
     QFETCH(QList<int>, missing);
     QFETCH(QString, text);
 
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     feed(checks, events);
     const StickResult s = checks.results().sticks.at(0);
     QCOMPARE(name(s.circularity.verdict), name(Verdict::NotYet));
@@ -512,7 +521,7 @@ void TestChecks::centre()
     QFETCH(std::optional<double>, spread);
     QFETCH(int, deadZone);
 
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     feed(checks, events);
     const StickResult s = checks.results(now).sticks.at(0);
     QCOMPARE(name(s.centre.verdict), name(verdict));
@@ -600,7 +609,7 @@ void TestChecks::travel()
     QFETCH(double, noise);
     QFETCH(QString, nextStep);
 
-    DeviceChecks checks = device.checks();
+    FedChecks checks = device.checks();
     feed(checks, events);
     const TravelResult t = checks.results(now).travel.at(static_cast<std::size_t>(index));
     QCOMPARE(name(t.check.verdict), name(verdict));
@@ -645,7 +654,7 @@ void TestChecks::hats()
     QFETCH(int, reached);
     QFETCH(QString, missing);
 
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     feed(checks, events);
     const HatResult h = checks.results().hats.at(0);
     QCOMPARE(name(h.check.verdict), name(verdict));
@@ -665,11 +674,11 @@ void TestChecks::buttons_data()
     QTest::addColumn<QString>("bouncing");
 
     // The HOTAS's 25 buttons, three of them without a name.
-    const std::vector<DeviceChecks::Button> all = fixture("hotas").buttons;
+    const std::vector<DeviceStart::Button> all = fixture("hotas").buttons;
     const auto press = [&](std::initializer_list<unsigned> leftOut) {
         Events events;
         int k = 0;
-        for (const DeviceChecks::Button &b : all) {
+        for (const DeviceStart::Button &b : all) {
             if (std::find(leftOut.begin(), leftOut.end(), b.code) != leftOut.end())
                 continue;
             events.atUs(ms(200 * k)).key(b.code, 1).syn().atUs(ms(200 * k + 100)).key(b.code, 0).syn();
@@ -698,7 +707,7 @@ void TestChecks::buttons()
     QFETCH(QString, notPressed);
     QFETCH(QString, bouncing);
 
-    DeviceChecks checks = fixture("hotas").checks();
+    FedChecks checks = fixture("hotas").checks();
     feed(checks, events);
     const ButtonsResult b = checks.results().buttons;
     QCOMPARE(name(b.check.verdict), name(verdict));
@@ -770,7 +779,7 @@ void TestChecks::polling()
     QFETCH(std::optional<double>, movingRate);
     QFETCH(bool, steady);
 
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     feed(checks, events);
     const PollingResult p = checks.results().polling;
     QCOMPARE(qint64(p.intervals), intervals);
@@ -803,7 +812,7 @@ void TestChecks::polling()
 
 void TestChecks::resetStartsAfresh()
 {
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     Events events = moved(arc(1, 0, 2520, 1));
     events.atUs(ms(2600)).abs(ABS_X, 0).abs(ABS_Y, 0).abs(ABS_HAT0Y, -1).key(BTN_SOUTH, 1).syn();
     events.atUs(ms(3600)).abs(ABS_HAT0Y, 0).key(BTN_SOUTH, 0).abs(ABS_Z, 255).syn();
@@ -836,7 +845,7 @@ void TestChecks::resetStartsAfresh()
 
 void TestChecks::plot()
 {
-    DeviceChecks checks = pad().checks();
+    FedChecks checks = pad().checks();
     // Twice round in two seconds, a report a millisecond, then let go to
     // (+8 %, 0) for a second.
     const std::vector<Point> circle = arc(1, 0, 720, 0.36);

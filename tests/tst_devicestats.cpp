@@ -1,9 +1,11 @@
-// The device statistics from known event sequences: noise over the last
-// second, largest jumps, lowest and highest, presses and short presses,
-// report rates and intervals, drops, reset, and the event clock.
+// The frames events are gathered into, and the device statistics from
+// known event sequences: noise over the last second, largest jumps, lowest
+// and highest, presses and short presses, report rates and intervals,
+// drops, reset, and the event clock.
 #include "deviceclock.h"
 #include "devicestats.h"
 #include "eventscript.h"
+#include "frameassembler.h"
 
 #include <QTest>
 
@@ -33,27 +35,76 @@ struct HostClock {
     Micros lag = 0;
 };
 
-void feed(DeviceStats &stats, const Events &events, HostClock host = {})
+// An event of a script as the reader hands it over.
+InputEvent asRead(const EventScript::TimedEvent &t, HostClock host)
 {
-    for (const EventScript::TimedEvent &t : events.timed()) {
-        InputEvent e;
-        e.time = t.us;
-        e.readAt = t.us >= host.from ? t.us - host.lag : t.us;
-        e.type = static_cast<std::uint16_t>(t.type);
-        e.code = static_cast<std::uint16_t>(t.code);
-        e.value = t.value;
-        e.synthetic = t.synthetic;
-        stats.feed(e);
-    }
+    InputEvent e = inputEvent(t.inputEvent(), t.synthetic);
+    e.readAt = t.us >= host.from ? t.us - host.lag : t.us;
+    return e;
+}
+
+// The statistics as the details' watch feeds them: each event into a
+// frame assembler set up like them, each frame it hands on into the
+// statistics.
+struct FedStats : DeviceStats {
+    explicit FedStats(const DeviceStart &start) : DeviceStats(start), frames(start) {}
+    FrameAssembler frames;
+};
+
+void feed(FedStats &stats, const Events &events, HostClock host = {})
+{
+    for (const EventScript::TimedEvent &t : events.timed())
+        if (const Frame *frame = stats.frames.feed(asRead(t, host)))
+            stats.take(*frame);
 }
 
 // (event time, host time) pairs for the clock.
 using Observations = QList<QPair<qint64, qint64>>;
 
 // A stick with X and Y resting at 512 and two buttons up.
-DeviceStats stick()
+const DeviceStart &stickStart()
 {
-    return DeviceStats({{ABS_X, 512}, {ABS_Y, 512}}, {{BTN_TRIGGER, false}, {BTN_THUMB, false}});
+    static const DeviceStart start({{.code = ABS_X, .value = 512}, {.code = ABS_Y, .value = 512}},
+                                   {{BTN_TRIGGER, false}, {BTN_THUMB, false}});
+    return start;
+}
+
+FedStats stick()
+{
+    return FedStats(stickStart());
+}
+
+// What an assembler set up for the stick hands on, a frame a line: its
+// time, the axes and buttons it holds, and what it is or follows.
+QString framesOf(const Events &events, HostClock host)
+{
+    static const char *const axes[] = {"X", "Y"};
+    static const char *const buttons[] = {"TRIGGER", "THUMB"};
+    FrameAssembler frames(stickStart());
+    QStringList lines;
+    for (const EventScript::TimedEvent &t : events.timed()) {
+        const Frame *frame = frames.feed(asRead(t, host));
+        if (!frame)
+            continue;
+        QStringList parts{QStringLiteral("%1 ms").arg(double(frame->time) / 1000)};
+        if (frame->kind == Frame::Kind::Loss)
+            parts << QStringLiteral("lost");
+        for (const Frame::Axis &a : frame->axes)
+            parts << QStringLiteral("%1=%2%3")
+                         .arg(axes[a.index])
+                         .arg(a.value)
+                         .arg(a.events > 1 ? QStringLiteral(" (%1 events)").arg(a.events) : QString());
+        for (const Frame::Button &b : frame->buttons)
+            parts << QStringLiteral("%1 %2").arg(buttons[b.index], b.down ? "down" : "up");
+        if (frame->synthetic)
+            parts << QStringLiteral("made up");
+        if (frame->afterLoss)
+            parts << QStringLiteral("after a loss");
+        if (frame->clockStepped)
+            parts << QStringLiteral("clock stepped");
+        lines << parts.join(", ");
+    }
+    return lines.join('\n');
 }
 
 } // namespace
@@ -67,6 +118,9 @@ class TestDeviceStats : public QObject
     Q_OBJECT
 
 private slots:
+    void frames_data();
+    void frames();
+    void startLeavesOutCodes();
     void noise_data();
     void noise();
     void jumpsAndExtremes_data();
@@ -82,6 +136,78 @@ private slots:
     void clock_data();
     void clock();
 };
+
+void TestDeviceStats::frames_data()
+{
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<HostClock>("host");
+    QTest::addColumn<QString>("frames");
+
+    QTest::newRow("nothing sent") << Events() << HostClock() << "";
+    QTest::newRow("an axis sent three times in a report: its last value, three events")
+        << Events().atUs(ms(1)).abs(ABS_X, 900).abs(ABS_Y, 300).abs(ABS_X, 700).abs(ABS_X, 520).syn() << HostClock()
+        << "1 ms, X=520 (3 events), Y=300";
+    QTest::newRow("a report still open is not handed on")
+        << Events().atUs(ms(1)).abs(ABS_X, 1).syn().atUs(ms(2)).abs(ABS_X, 9).key(BTN_TRIGGER, 1) << HostClock()
+        << "1 ms, X=1";
+    QTest::newRow("a drop in mid-report loses its first part; the next report follows a loss")
+        << Events().atUs(ms(1)).abs(ABS_X, 515).syn().atUs(ms(2)).abs(ABS_X, 100).key(BTN_TRIGGER, 1).dropped()
+               .atUs(ms(3)).abs(ABS_Y, 400).syn().atUs(ms(4)).abs(ABS_X, 101).syn()
+        << HostClock() << "1 ms, X=515\n2 ms, lost\n3 ms, Y=400, after a loss\n4 ms, X=101";
+    QTest::newRow("libevdev's resynchronisation is made up; the report after it follows directly")
+        << Events().atUs(ms(1)).abs(ABS_X, 515).syn().atUs(ms(2)).dropped().synthetic(EV_ABS, ABS_X, 900)
+               .synthetic(EV_KEY, BTN_TRIGGER, 1).synthetic(EV_SYN, SYN_REPORT, 0)
+               .atUs(ms(5)).abs(ABS_X, 905).syn()
+        << HostClock()
+        << "1 ms, X=515\n2 ms, lost\n2 ms, X=900, TRIGGER down, made up, after a loss\n5 ms, X=905";
+    QTest::newRow("a report stamped before the previous one: a clock step")
+        << Events().atUs(ms(10)).abs(ABS_X, 1).syn().atUs(ms(4)).abs(ABS_X, 2).syn().atUs(ms(5)).abs(ABS_X, 3).syn()
+        << HostClock() << "10 ms, X=1\n4 ms, X=2, clock stepped\n5 ms, X=3";
+    QTest::newRow("the same time again is no step")
+        << Events().atUs(ms(10)).abs(ABS_X, 1).syn().abs(ABS_X, 2).syn() << HostClock()
+        << "10 ms, X=1\n10 ms, X=2";
+    QTest::newRow("the clock ran 2.001 s ahead of the host's: a step")
+        << Events().atUs(0).abs(ABS_X, 1).syn().atUs(ms(3001)).abs(ABS_X, 2).syn()
+        << HostClock{ms(3001), ms(2001)} << "0 ms, X=1\n3001 ms, X=2, clock stepped";
+    QTest::newRow("the clock ran 2 s ahead of the host's: no step")
+        << Events().atUs(0).abs(ABS_X, 1).syn().atUs(ms(3000)).abs(ABS_X, 2).syn()
+        << HostClock{ms(3000), ms(2000)} << "0 ms, X=1\n3000 ms, X=2";
+    QTest::newRow("ten seconds of rest on both clocks: no step")
+        << Events().atUs(0).abs(ABS_X, 1).syn().atUs(ms(10000)).abs(ABS_X, 2).syn() << HostClock()
+        << "0 ms, X=1\n10000 ms, X=2";
+    QTest::newRow("key repeat is no change; down and up in one report are both kept")
+        << Events().atUs(ms(1)).key(BTN_TRIGGER, 1).syn().atUs(ms(2)).key(BTN_TRIGGER, 2).syn()
+               .atUs(ms(3)).key(BTN_TRIGGER, 0).key(BTN_THUMB, 1).key(BTN_THUMB, 0).syn()
+        << HostClock() << "1 ms, TRIGGER down\n2 ms\n3 ms, TRIGGER up, THUMB down, THUMB up";
+    QTest::newRow("codes not set up are left out")
+        << Events().atUs(ms(1)).abs(ABS_Z, 7).abs(ABS_MAX + 1, 3).key(BTN_BASE, 1).key(KEY_MAX + 5, 1)
+               .event(EV_REL, REL_X, 4).event(EV_SYN, SYN_CONFIG, 0).abs(ABS_Y, 513).syn()
+        << HostClock() << "1 ms, Y=513";
+}
+
+void TestDeviceStats::frames()
+{
+    QFETCH(Events, events);
+    QFETCH(HostClock, host);
+    QFETCH(QString, frames);
+
+    QCOMPARE(framesOf(events, host), frames);
+}
+
+void TestDeviceStats::startLeavesOutCodes()
+{
+    const DeviceStart start({{.code = ABS_RX, .value = 1}, {.code = ABS_CNT}, {.code = ABS_RX, .value = 2},
+                             {.code = ABS_X, .value = 3}},
+                            {{KEY_CNT, true}, {BTN_THUMB, true}, {BTN_TRIGGER, false}, {BTN_THUMB, false}});
+    QCOMPARE(start.axes().size(), std::size_t(2));
+    QCOMPARE(start.axes()[0].code, unsigned(ABS_RX));
+    QCOMPARE(start.axes()[0].value, 1);
+    QCOMPARE(start.axes()[1].code, unsigned(ABS_X));
+    QCOMPARE(start.buttons().size(), std::size_t(2));
+    QCOMPARE(start.buttons()[0].code, unsigned(BTN_THUMB));
+    QVERIFY(start.buttons()[0].down);
+    QCOMPARE(start.buttons()[1].code, unsigned(BTN_TRIGGER));
+}
 
 void TestDeviceStats::noise_data()
 {
@@ -130,7 +256,7 @@ void TestDeviceStats::noise()
     QFETCH(qint64, peakToPeak);
     QFETCH(int, eventsPerSecond);
 
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, events);
     const AxisStats::Figures x = stats.snapshot(now).axes.at(0);
     QVERIFY2(std::abs(x.stddev - stddev) < 1e-9, qPrintable(QString::number(x.stddev, 'g', 12)));
@@ -175,7 +301,7 @@ void TestDeviceStats::jumpsAndExtremes()
     QFETCH(int, highest);
     QFETCH(qint64, largestJump);
 
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, events);
     const AxisStats::Figures x = stats.snapshot().axes.at(0);
     QCOMPARE(x.value, value);
@@ -231,7 +357,7 @@ void TestDeviceStats::presses()
     QFETCH(int, presses);
     QFETCH(int, shortPresses);
 
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, events);
     const ButtonStats::Figures trigger = stats.snapshot().buttons.at(0);
     QCOMPARE(trigger.down, down);
@@ -345,7 +471,7 @@ void TestDeviceStats::pausesAndClockSteps()
     QFETCH(std::optional<Micros>, longestPause);
     QFETCH(qint64, clockSteps);
 
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, events, host);
     const DeviceStats::Snapshot s = stats.snapshot();
     QCOMPARE(s.reports.reportsPerSecond, perSecond);
@@ -368,7 +494,7 @@ void TestDeviceStats::reports()
     QFETCH(std::optional<Micros>, p99);
     QFETCH(qint64, lost);
 
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, events);
     const ReportStats::Figures r = stats.snapshot(now).reports;
     QCOMPARE(r.reports, reports);
@@ -380,7 +506,7 @@ void TestDeviceStats::reports()
 
 void TestDeviceStats::resetClearsWhatWasSeen()
 {
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, Events()
                     .atUs(ms(0)).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
                     .atUs(ms(10)).abs(ABS_X, 900).key(BTN_TRIGGER, 0).syn()
@@ -415,7 +541,7 @@ void TestDeviceStats::resetClearsWhatWasSeen()
 
 void TestDeviceStats::unknownCodesAreIgnored()
 {
-    DeviceStats stats = stick();
+    FedStats stats = stick();
     feed(stats, Events().atUs(ms(1)).abs(ABS_Z, 7).abs(ABS_MAX + 1, 3).key(BTN_BASE, 1).key(KEY_MAX + 5, 1)
                     .abs(ABS_X, 513).syn());
     const DeviceStats::Snapshot s = stats.snapshot();

@@ -6,8 +6,11 @@
 #include "evemureader.h"
 #include "evemuwriter.h"
 #include "eventobserver.h"
+#include "eventrecorder.h"
+#include "frameassembler.h"
 #include "joystickmapping.h"
 #include "recordedjoysticks.h"
+#include "recordingfile.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -400,14 +403,16 @@ Recording sweep()
 DeviceStats::Snapshot statsOf(const Recording &recording, const std::vector<Seen> &seen,
                               const std::vector<std::int64_t> &readAt)
 {
-    std::vector<DeviceStats::Axis> axes;
+    std::vector<DeviceStart::Axis> axes;
     for (const Recording::AxisStart &a : recording.axisStarts)
-        axes.push_back({a.code, a.value});
-    std::vector<DeviceStats::Button> buttons;
+        axes.push_back({.code = a.code, .value = a.value});
+    std::vector<DeviceStart::Button> buttons;
     const ControlValues start = recording.startState();
     for (unsigned code : recording.description.keys)
         buttons.push_back({code, start.keyDown(code)});
-    DeviceStats stats(axes, buttons);
+    const DeviceStart begin(axes, buttons);
+    FrameAssembler frames(begin);
+    DeviceStats stats(begin);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         InputEvent e;
         e.time = seen[i].us;
@@ -416,7 +421,8 @@ DeviceStats::Snapshot statsOf(const Recording &recording, const std::vector<Seen
         e.value = seen[i].value;
         e.synthetic = seen[i].synthetic;
         e.readAt = readAt[i];
-        stats.feed(e);
+        if (const Frame *frame = frames.feed(e))
+            stats.take(*frame);
     }
     return stats.snapshot();
 }
@@ -448,6 +454,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void longNameWrittenCut();
+    void recorderCounts();
     void replayFollowsTheFile();
     void replayLoops();
     void replayAtRest();
@@ -862,6 +869,46 @@ void TestRecording::longNameWrittenCut()
     Recording back;
     QVERIFY(reads(QByteArray::fromStdString(EvemuWriter::text(r, "6.1.0")), &back));
     QCOMPARE(back.description.name, std::string(EvemuReader::MaxNameLength, 'n'));
+}
+
+void TestRecording::recorderCounts()
+{
+    // What the recorder counts of what it writes: each event written, the
+    // reports (libevdev's made-up one among them) and the losses, and the
+    // time from the first event to the last.
+    const Recording stick = Rec().name("Counted").abs(ABS_X, 0, 1023, 512).keys(BTN_TRIGGER, 1);
+    QTemporaryDir dir;
+    RecordingFile file;
+    QCOMPARE(file.open(dir.filePath(QStringLiteral("counted.evemu")).toStdString(), false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+    struct Read {
+        std::int64_t us;
+        std::uint16_t type, code;
+        int value;
+        bool synthetic;
+    };
+    const Read read[] = {
+        {1000000, EV_ABS, ABS_X, 100, false},       {1000000, EV_KEY, BTN_TRIGGER, 1, false},
+        {1000000, EV_SYN, SYN_REPORT, 0, false},    {1004000, EV_ABS, ABS_X, 101, false},
+        {1004000, EV_MSC, MSC_SCAN, 9, false},      {1004000, EV_SYN, SYN_DROPPED, 0, false},
+        {1004000, EV_ABS, ABS_X, 300, true},        {1004000, EV_SYN, SYN_REPORT, 0, true},
+        {1020000, EV_KEY, BTN_TRIGGER, 0, false},   {1020000, EV_SYN, SYN_REPORT, 0, false},
+    };
+    for (const Read &r : read) {
+        input_event e{};
+        e.input_event_sec = r.us / 1000000;
+        e.input_event_usec = r.us % 1000000;
+        e.type = r.type;
+        e.code = r.code;
+        e.value = r.value;
+        recorder.deviceEvent(e, r.synthetic);
+    }
+    QCOMPARE(recorder.flush(), 0);
+    QCOMPARE(recorder.counts().events, std::uint64_t(9)); // MSC_SCAN is not declared, so not written
+    QCOMPARE(recorder.counts().reports, std::uint64_t(3));
+    QCOMPARE(recorder.counts().dropped, std::uint64_t(1));
+    QCOMPARE(recorder.counts().spanUs, std::int64_t(20000));
 }
 
 void TestRecording::replayFollowsTheFile()
