@@ -25,7 +25,6 @@ const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcou
 
 } // namespace
 
-static_assert(CommandLine::MaxReportId + 1 == EvdevJoysticks::MaxDevices);
 static_assert(CommandLine::MaxRumbleMs == ForceEffect::LongestDuration.count());
 
 CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::System &system)

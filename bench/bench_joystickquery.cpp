@@ -1,5 +1,5 @@
-// What one sampling tick's joystick queries cost (capabilities, then
-// position) while the device streams 1000 reports a second: the emulated
+// What one sampling tick's joystick queries cost (the read, capabilities,
+// then position) while the device streams 1000 reports a second: the emulated
 // flight stick moves four axes in every report, so a tick every 40 ms finds
 // about 40 reports (200 events) to drain. Also the same pair back to back
 // (next to nothing pending) and against a device that sends nothing.
@@ -37,6 +37,7 @@ bool queryPair(std::uint32_t id)
 {
     JoystickCapabilities caps{};
     JoystickPosition info{};
+    g_joysticks->readNow(id);
     const bool ok = g_joysticks->capabilities(id, &caps) == JoystickStatus::Ok
                     && g_joysticks->position(id, &info) == JoystickStatus::Ok;
     benchmark::DoNotOptimize(info);

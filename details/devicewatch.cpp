@@ -50,6 +50,7 @@ bool DeviceWatch::follow()
 {
     if (!m_active)
         return false;
+    m_devices.takeHotplugNews(m_id);
     const std::uint64_t serial = m_devices.serial(m_id);
     if (serial == m_serial)
         return false;

@@ -180,6 +180,11 @@ void ScriptedJoysticks::unwatch(EventObserver *observer)
             slot.observer = nullptr;
 }
 
+void ScriptedJoysticks::takeHotplugNews(std::uint32_t)
+{
+    // Devices come and go when the script says, at once.
+}
+
 int ScriptedJoysticks::readNow(std::uint32_t id)
 {
     const auto it = m_slots.find(id);

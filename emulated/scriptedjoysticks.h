@@ -44,7 +44,7 @@ public:
 
     // The records' script. By default a 4-axis, 12-button stick with the
     // common 0..65535 ranges, centred, at every ID.
-    std::uint32_t count = 16;
+    std::uint32_t count = IdCount;
     JoystickStatus capsStatus = JoystickStatus::Ok;
     JoystickCapabilities caps{};
     JoystickStatus posStatus = JoystickStatus::Ok;
@@ -75,6 +75,7 @@ public:
     const InputValues *state(std::uint32_t id) override;
     void watch(std::uint32_t id, EventObserver *observer) override;
     void unwatch(EventObserver *observer) override;
+    void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
     std::vector<NodeReport> nodes() const override;

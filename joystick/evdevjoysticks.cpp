@@ -22,59 +22,54 @@ EvdevJoysticks::~EvdevJoysticks() = default;
 
 std::uint32_t EvdevJoysticks::idCount()
 {
-    return MaxDevices;
+    return IdCount;
 }
 
 JoystickStatus EvdevJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
 {
-    if (!capabilities || id >= MaxDevices)
+    if (!capabilities || id >= IdCount)
         return JoystickStatus::BadArgument;
-    refresh(id);
-    Slot *slot = live(id);
-    if (!slot)
+    const Slot &slot = m_slots[id];
+    if (!slot.device)
         return JoystickStatus::Unplugged;
-    *capabilities = slot->mapping->capabilities();
+    *capabilities = slot.mapping->capabilities();
     return JoystickStatus::Ok;
 }
 
 JoystickStatus EvdevJoysticks::position(std::uint32_t id, JoystickPosition *position)
 {
-    if (!position || id >= MaxDevices)
+    if (!position || id >= IdCount)
         return JoystickStatus::BadArgument;
-    refresh(id);
-    Slot *slot = live(id);
-    if (!slot)
+    const Slot &slot = m_slots[id];
+    if (!slot.device)
         return JoystickStatus::Unplugged;
-    if (slot->readError != 0) {
-        slot->readError = 0;
+    if (slot.readError != 0)
         return JoystickStatus::ReadFailed;
-    }
-    slot->mapping->fillPosition(*slot->device, *position);
+    slot.mapping->fillPosition(*slot.device, *position);
     return JoystickStatus::Ok;
 }
 
 std::string EvdevJoysticks::devnode(std::uint32_t id) const
 {
-    if (id >= MaxDevices || !m_slots[id].device)
+    if (id >= IdCount || !m_slots[id].device)
         return {};
     return m_slots[id].device->path();
 }
 
 const EvdevDevice *EvdevJoysticks::device(std::uint32_t id) const
 {
-    return id < MaxDevices ? m_slots[id].device.get() : nullptr;
+    return id < IdCount ? m_slots[id].device.get() : nullptr;
 }
 
 const JoystickMapping *EvdevJoysticks::mapping(std::uint32_t id) const
 {
-    return id < MaxDevices && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
+    return id < IdCount && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
 }
 
 std::uint64_t EvdevJoysticks::serial(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return 0;
-    refresh(id);
     return m_slots[id].device ? m_slots[id].serial : 0;
 }
 
@@ -93,14 +88,14 @@ bool EvdevJoysticks::describe(std::uint32_t id, Info *info)
 
 const InputValues *EvdevJoysticks::state(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return nullptr;
     return m_slots[id].device.get();
 }
 
 void EvdevJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
-    if (id < MaxDevices && m_slots[id].device)
+    if (id < IdCount && m_slots[id].device)
         m_slots[id].device->setObserver(observer);
 }
 
@@ -113,21 +108,31 @@ void EvdevJoysticks::unwatch(EventObserver *observer)
 
 int EvdevJoysticks::readNow(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return -ENODEV;
-    // Errors stay for the next position query too, as when it reads.
-    const Slot *slot = live(id);
-    return slot ? slot->readError : -ENODEV;
+    takeHotplugNews(id);
+    Slot &slot = m_slots[id];
+    if (!slot.device)
+        return -ENODEV;
+    const int rc = slot.device->drain();
+    if (rc == -ENODEV) {
+        forget(slot.device->path());
+        release(slot);
+        return rc;
+    }
+    // The records tell of a failed read until the next one.
+    slot.readError = rc < 0 ? rc : 0;
+    return slot.readError;
 }
 
 int EvdevJoysticks::readableFd(std::uint32_t id)
 {
-    if (id >= MaxDevices || !m_slots[id].device)
+    if (id >= IdCount || !m_slots[id].device)
         return -1;
     return m_slots[id].device->readyFd();
 }
 
-void EvdevJoysticks::refresh(std::uint32_t id)
+void EvdevJoysticks::takeHotplugNews(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {
         if (change.kind == JoystickDiscovery::Change::Removed)
@@ -135,7 +140,7 @@ void EvdevJoysticks::refresh(std::uint32_t id)
         else
             add(change.node);
     }
-    if (m_slots[id].device || m_discovery->hotplugFromUdev())
+    if ((id < IdCount && m_slots[id].device) || m_discovery->hotplugFromUdev())
         return;
     if (!m_lastScan || Clock::now() - *m_lastScan >= std::chrono::seconds(1))
         rescan();
@@ -236,7 +241,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
 
 void EvdevJoysticks::reserve(std::uint32_t id, bool reserved)
 {
-    if (id < MaxDevices)
+    if (id < IdCount)
         m_reserved[id] = reserved;
 }
 
@@ -254,6 +259,10 @@ void EvdevJoysticks::remove(const std::string &devnode)
 
 void EvdevJoysticks::release(Slot &slot)
 {
+    // What was read of a device that leaves still reaches its observer and
+    // its last state, however the news came.
+    if (slot.device)
+        slot.device->drain();
     slot.device.reset();
     slot.mapping.reset();
     slot.readError = 0;
@@ -305,7 +314,7 @@ std::vector<NodeReport> EvdevJoysticks::nodes() const
 {
     std::vector<NodeReport> reports = m_nodes;
     for (NodeReport &report : reports) {
-        for (std::uint32_t id = 0; id < MaxDevices; ++id)
+        for (std::uint32_t id = 0; id < IdCount; ++id)
             if (m_slots[id].device && m_slots[id].device->path() == report.devnode)
                 report.id = static_cast<int>(id);
     }
@@ -324,20 +333,4 @@ EvdevJoysticks::Slot *EvdevJoysticks::slotOf(const std::string &devnode)
         if (slot.device && slot.device->path() == devnode)
             return &slot;
     return nullptr;
-}
-
-EvdevJoysticks::Slot *EvdevJoysticks::live(std::uint32_t id)
-{
-    Slot &slot = m_slots[id];
-    if (!slot.device)
-        return nullptr;
-    const int rc = slot.device->drain();
-    if (rc == -ENODEV) {
-        forget(slot.device->path());
-        release(slot);
-        return nullptr;
-    }
-    if (rc < 0)
-        slot.readError = rc;
-    return &slot;
 }

@@ -23,6 +23,9 @@ void setStatus(QLabel *status, const QString &text)
 
 void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDisplays &d)
 {
+    // The tick reads; the queries after it only tell what the read brought
+    // (a failed read included).
+    devices.readNow(id);
     JoystickCapabilities caps{};
     if (devices.capabilities(id, &caps) != JoystickStatus::Ok) {
         setStatus(d.status, MonitorText::StatusBad);

@@ -13,7 +13,10 @@ DeviceRecorder::DeviceRecorder(JoystickDevices &devices, QObject *parent) : QObj
     connect(&m_pause, &QTimer::timeout, this, &DeviceRecorder::readAfterPause);
     m_follow.setInterval(500);
     connect(&m_follow, &QTimer::timeout, this, [this] {
-        if (m_recorder && m_devices.serial(m_id) != m_serial)
+        if (!m_recorder)
+            return;
+        m_devices.takeHotplugNews(m_id);
+        if (m_devices.serial(m_id) != m_serial)
             read();
     });
 }

@@ -76,8 +76,8 @@ private:
     EventRecorder::Counts m_counts;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_pause;
-    // Hot-plug news come with the driver's queries: asked for now and then,
-    // so that a device that leaves while at rest is noticed.
+    // Hot-plug news, taken now and then so that a device that leaves while
+    // at rest is noticed.
     QTimer m_follow;
     std::uint64_t m_serial = 0;
     QElapsedTimer m_clock;

@@ -102,27 +102,25 @@ RecordedJoysticks::~RecordedJoysticks()
 
 std::uint32_t RecordedJoysticks::idCount()
 {
-    return EvdevJoysticks::MaxDevices;
+    return JoystickDevices::IdCount;
 }
 
 JoystickStatus RecordedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
 {
-    if (!capabilities || id >= EvdevJoysticks::MaxDevices)
+    if (!capabilities || id >= JoystickDevices::IdCount)
         return JoystickStatus::BadArgument;
     if (id != 0)
         return JoystickStatus::Unplugged;
-    pump();
     *capabilities = m_mapping.capabilities();
     return JoystickStatus::Ok;
 }
 
 JoystickStatus RecordedJoysticks::position(std::uint32_t id, JoystickPosition *position)
 {
-    if (!position || id >= EvdevJoysticks::MaxDevices)
+    if (!position || id >= JoystickDevices::IdCount)
         return JoystickStatus::BadArgument;
     if (id != 0)
         return JoystickStatus::Unplugged;
-    pump();
     m_mapping.fillPosition(m_state, *position);
     return JoystickStatus::Ok;
 }
@@ -159,6 +157,11 @@ void RecordedJoysticks::unwatch(EventObserver *observer)
 {
     if (m_observer == observer)
         m_observer = nullptr;
+}
+
+void RecordedJoysticks::takeHotplugNews(std::uint32_t)
+{
+    // One device, there from start to end: no news.
 }
 
 int RecordedJoysticks::readNow(std::uint32_t id)

@@ -33,8 +33,9 @@
 // readableFd() is a timerfd armed for the next due event: it turns
 // readable by itself when events are due and stays readable until they
 // are read, as an evdev node does, with no event loop of its own and
-// without Qt. Any read (readNow, capabilities, position) hands over every
-// due event to the watching observer, as the evdev driver drains its node.
+// without Qt. readNow() hands over every due event to the watching
+// observer, as the evdev driver drains its node; the getters tell the state
+// as of the last read.
 class RecordedJoysticks final : public JoystickDevices
 {
 public:
@@ -65,6 +66,7 @@ public:
     const InputValues *state(std::uint32_t id) override;
     void watch(std::uint32_t id, EventObserver *observer) override;
     void unwatch(EventObserver *observer) override;
+    void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
     std::vector<NodeReport> nodes() const override;

@@ -102,7 +102,9 @@ QString TestFaults::tick()
 
 JoystickStatus TestFaults::pos(JoystickPosition *info)
 {
+    // As the window's tick asks: read, then the record.
     *info = JoystickPosition{};
+    m_joysticks->readNow(0);
     return m_joysticks->position(0, info);
 }
 

@@ -233,6 +233,7 @@ bool TestForceFeedback::stillReads(EmulatedEvdevNode &node, unsigned button)
     waited.start();
     while (waited.elapsed() < Patience) {
         info = JoystickPosition{};
+        m_joysticks->readNow(0);
         if (m_joysticks->position(0, &info) == JoystickStatus::Ok && (info.buttons & (1u << button)))
             break;
         QTest::qWait(10);
@@ -879,7 +880,8 @@ void TestForceFeedback::readingNeverOpensForWriting()
     QVERIFY(stillReads(*pad, 3));
     wheel->send(report({{EV_ABS, ABS_X, 1000}}));
     JoystickPosition position{};
-    QTRY_VERIFY_WITH_TIMEOUT(m_joysticks->position(1, &position) == JoystickStatus::Ok && position.x != 32768,
+    QTRY_VERIFY_WITH_TIMEOUT(m_joysticks->readNow(1) == 0 && m_joysticks->position(1, &position) == JoystickStatus::Ok
+                                 && position.x != 32768,
                              Patience);
     QCOMPARE(m_joysticks->readNow(1), 0);
     m_joysticks.reset();

@@ -892,6 +892,7 @@ void TestRecording::replayFollowsTheFile()
                           {60000, 1023, false, 12}, {999999999, 1023, false, 12}};
     for (const Step &step : steps) {
         now = 1000000 + step.at;
+        QCOMPARE(replay.readNow(0), 0);
         JoystickPosition position{};
         QCOMPARE(replay.position(0, &position), JoystickStatus::Ok);
         const JoystickPosition expected = expectedPosition(r, step.x, step.trigger);
@@ -1096,10 +1097,9 @@ void TestRecording::fastForward()
     std::vector<std::int64_t> pacedReadAt;
     pacedSeen.onEvent = [&](const Seen &) { pacedReadAt.push_back(5000000 + now); };
     paced.watch(0, &pacedSeen);
-    JoystickPosition position{};
     while (!paced.finished()) {
-        now += 4000; // a poll every 4 ms
-        paced.position(0, &position);
+        now += 4000; // a read every 4 ms
+        paced.readNow(0);
     }
     QCOMPARE(fastSeen.seen, pacedSeen.seen);
     QCOMPARE(fastSeen.seen, seenOf(r.events));
