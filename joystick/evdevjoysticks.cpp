@@ -188,7 +188,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
         if (!slot.device && !free && !reserved(slot))
             free = &slot;
     }
-    // All 16 IDs taken: the device stays unlisted.
+    // Every ID taken: the device stays unlisted.
     if (!free && node.kind == Kind::Joystick) {
         report.verdict = Verdict::NoFreeId;
         return;

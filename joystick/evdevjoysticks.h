@@ -20,7 +20,7 @@ class EvdevDevice;
 // The Linux driver of the device layer: evdev nodes read through libevdev,
 // found and followed through udev.
 //
-// IDs 0 to 15 each hold at most one device. Devices present at start take
+// Each ID (IdCount of them) holds at most one device. Devices present at start take
 // IDs in the order of their event numbers; a device that arrives later takes
 // the lowest free ID, or its old one when it is the same device coming back
 // (same name, and same physical path or unique id) and that ID is still
