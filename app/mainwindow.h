@@ -2,6 +2,7 @@
 
 #include "buttonlamps.h"
 #include "imageview.h"
+#include "staterecords.h"
 #include "tracememory.h"
 
 #include <QComboBox>
@@ -100,6 +101,10 @@ private:
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;
+    // The records the tick asks: the driver's own when it answers them
+    // (the scripted one), else made from its state.
+    StateRecords m_stateRecords;
+    JoystickRecords *m_records;
     ButtonLamps m_lamps;
     std::unique_ptr<Bitmap> m_chart;
     TraceMemory m_trace;

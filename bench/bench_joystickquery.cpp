@@ -15,6 +15,7 @@
 #include "emulatedevdevnode.h"
 #include "inputvalues.h"
 #include "joystickmapping.h"
+#include "staterecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,15 +32,16 @@
 namespace {
 
 EvdevJoysticks *g_joysticks = nullptr;
+StateRecords *g_records = nullptr;
 constexpr std::uint32_t Streaming = 0, Quiet = 1;
 
 bool queryPair(std::uint32_t id)
 {
     JoystickCapabilities caps{};
     JoystickPosition info{};
-    g_joysticks->readNow(id);
-    const bool ok = g_joysticks->capabilities(id, &caps) == JoystickStatus::Ok
-                    && g_joysticks->position(id, &info) == JoystickStatus::Ok;
+    g_records->read(id);
+    const bool ok = g_records->capabilities(id, &caps) == JoystickStatus::Ok
+                    && g_records->position(id, &info) == JoystickStatus::Ok;
     benchmark::DoNotOptimize(info);
     return ok;
 }
@@ -131,6 +133,8 @@ int main(int argc, char **argv)
     streaming->stream(1000, flightStickStreamed);
     auto joysticks = std::make_unique<EvdevJoysticks>();
     g_joysticks = joysticks.get();
+    StateRecords records(*joysticks);
+    g_records = &records;
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

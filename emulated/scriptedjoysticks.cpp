@@ -43,6 +43,11 @@ std::uint32_t ScriptedJoysticks::idCount()
     return count;
 }
 
+int ScriptedJoysticks::read(std::uint32_t id)
+{
+    return readNow(id);
+}
+
 JoystickStatus ScriptedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
 {
     calls.push_back("caps " + std::to_string(id));

@@ -25,30 +25,6 @@ std::uint32_t EvdevJoysticks::idCount()
     return IdCount;
 }
 
-JoystickStatus EvdevJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
-{
-    if (!capabilities || id >= IdCount)
-        return JoystickStatus::BadArgument;
-    const Slot &slot = m_slots[id];
-    if (!slot.device)
-        return JoystickStatus::Unplugged;
-    *capabilities = slot.mapping->capabilities();
-    return JoystickStatus::Ok;
-}
-
-JoystickStatus EvdevJoysticks::position(std::uint32_t id, JoystickPosition *position)
-{
-    if (!position || id >= IdCount)
-        return JoystickStatus::BadArgument;
-    const Slot &slot = m_slots[id];
-    if (!slot.device)
-        return JoystickStatus::Unplugged;
-    if (slot.readError != 0)
-        return JoystickStatus::ReadFailed;
-    slot.mapping->fillPosition(*slot.device, *position);
-    return JoystickStatus::Ok;
-}
-
 std::string EvdevJoysticks::devnode(std::uint32_t id) const
 {
     if (id >= IdCount || !m_slots[id].device)
@@ -59,11 +35,6 @@ std::string EvdevJoysticks::devnode(std::uint32_t id) const
 const EvdevDevice *EvdevJoysticks::device(std::uint32_t id) const
 {
     return id < IdCount ? m_slots[id].device.get() : nullptr;
-}
-
-const JoystickMapping *EvdevJoysticks::mapping(std::uint32_t id) const
-{
-    return id < IdCount && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
 }
 
 std::uint64_t EvdevJoysticks::serial(std::uint32_t id)
@@ -120,9 +91,7 @@ int EvdevJoysticks::readNow(std::uint32_t id)
         release(slot);
         return rc;
     }
-    // The records tell of a failed read until the next one.
-    slot.readError = rc < 0 ? rc : 0;
-    return slot.readError;
+    return rc;
 }
 
 int EvdevJoysticks::readableFd(std::uint32_t id)
@@ -231,10 +200,8 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
             break;
         }
     }
-    free->mapping.emplace(description);
     free->device = std::move(device);
     free->last = identity;
-    free->readError = 0;
     free->serial = ++m_lastSerial;
     report.verdict = Verdict::Joystick;
 }
@@ -264,8 +231,6 @@ void EvdevJoysticks::release(Slot &slot)
     if (slot.device)
         slot.device->drain();
     slot.device.reset();
-    slot.mapping.reset();
-    slot.readError = 0;
 }
 
 NodeReport &EvdevJoysticks::reportOf(const JoystickDiscovery::Candidate &node)

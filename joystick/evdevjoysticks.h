@@ -1,7 +1,6 @@
 #pragma once
 
 #include "joystickdiscovery.h"
-#include "joystickmapping.h"
 #include "joystickdevices.h"
 #include "nodereport.h"
 
@@ -40,17 +39,13 @@ public:
     ~EvdevJoysticks() override;
 
     std::uint32_t idCount() override;
-    JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
-    JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
 
     // The event node behind an ID, or an empty string.
     std::string devnode(std::uint32_t id) const;
     // The device behind an ID, with its own description (ranges, fuzz, flat,
-    // resolution, bus and ids) and raw values as of the last read, and how
-    // it maps onto the records; nullptr when the ID is empty. Valid until
-    // the next read.
+    // resolution, bus and ids) and raw values as of the last read; nullptr
+    // when the ID is empty. Valid until the next read.
     const EvdevDevice *device(std::uint32_t id) const;
-    const JoystickMapping *mapping(std::uint32_t id) const;
 
     // Every event node considered that is still there, in the order of
     // their event numbers: the ID each holds, or why it holds none.
@@ -82,11 +77,9 @@ private:
     };
     struct Slot {
         std::unique_ptr<EvdevDevice> device;
-        std::optional<JoystickMapping> mapping;
         // The device last seen here, kept after it leaves so that it can
         // have this ID again.
         std::optional<Identity> last;
-        int readError = 0; // met by the last read
         std::uint64_t serial = 0;
     };
 

@@ -12,16 +12,18 @@ class EventObserver;
 class InputValues;
 
 // The device layer: the joysticks at IDs 0, 1, 2 ... as one driver sees
-// them. The main window asks for each ID's records; the details for the
-// same device's description, state and events, and the nodes that hold
-// none. Whoever wants events reads (readNow(), which also takes in the
-// hot-plug news): the main window's tick, the details' watch, a recorder.
-// Every read feeds the one device state all of them see; the getters
-// (capabilities, position, serial, describe, state, nodes) only tell what
-// the reads so far have brought, and read and change nothing.
+// them: each device's description, state and events, and the nodes that
+// hold none (the main window's records are made from the description and
+// the state beside the window, by StateRecords). Whoever wants events
+// reads (readNow(), which also takes in the hot-plug news): the main
+// window's tick, the details' watch, a recorder. Every read feeds the one
+// device state all of them see; the getters (serial, describe, state,
+// nodes) only tell what the reads so far have brought, and read and
+// change nothing.
 //
-// Errors are 0 or a negative errno, as libevdev's; only the main window's
-// records have a status of their own (JoystickStatus).
+// Errors are 0 or a negative errno, as libevdev's; a getter with nothing
+// to tell says so (0, false, nullptr, -1). Only the main window's records
+// have a status of their own (JoystickStatus).
 //
 // Drivers: EvdevJoysticks (the kernel's evdev nodes, found through udev),
 // RecordedJoysticks (a recording replayed at its pace), CombinedJoysticks
@@ -46,10 +48,6 @@ public:
 
     // How many devices the driver can hold; IDs are 0 to idCount() - 1.
     virtual std::uint32_t idCount() = 0;
-    // Fills *capabilities for the device at id.
-    virtual JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) = 0;
-    // Fills *position with the device's state as of the last read.
-    virtual JoystickStatus position(std::uint32_t id, JoystickPosition *position) = 0;
 
     // Tells which device holds id, as of the hot-plug news taken so far: 0
     // for none, and a number that changes whenever another device (or the
@@ -72,7 +70,7 @@ public:
     virtual void takeHotplugNews(std::uint32_t id) = 0;
     // Takes in the hot-plug news, then reads the device's pending events.
     // Returns 0 or a negative errno (-ENODEV when there is no device at id
-    // any more); the records tell a failed read until the next read.
+    // any more).
     virtual int readNow(std::uint32_t id) = 0;
     // A descriptor that turns readable when the device at id has events to
     // read, or -1.

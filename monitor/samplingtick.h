@@ -6,7 +6,7 @@
 class Bitmap;
 class ButtonLamps;
 class ImageView;
-class JoystickDevices;
+class JoystickRecords;
 class QLabel;
 class QString;
 struct TraceMemory;
@@ -29,4 +29,4 @@ void setStatus(QLabel *status, const QString &text);
 // segment, POV, then scroll and present. A failed query ends the tick with its status
 // text, the lamps hidden or faded and the chart cleared; a Failure thrown by
 // the chart's checked arithmetic ends it where it is met.
-void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDisplays &displays);
+void runSamplingTick(JoystickRecords &records, std::uint32_t id, const MonitorDisplays &displays);

@@ -72,24 +72,6 @@ std::uint32_t CombinedJoysticks::idCount()
     return IdCount;
 }
 
-JoystickStatus CombinedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
-{
-    if (!capabilities || id >= IdCount)
-        return JoystickStatus::BadArgument;
-    std::uint32_t inner = 0;
-    JoystickDevices *driver = driverOf(id, &inner);
-    return driver ? driver->capabilities(inner, capabilities) : JoystickStatus::Unplugged;
-}
-
-JoystickStatus CombinedJoysticks::position(std::uint32_t id, JoystickPosition *position)
-{
-    if (!position || id >= IdCount)
-        return JoystickStatus::BadArgument;
-    std::uint32_t inner = 0;
-    JoystickDevices *driver = driverOf(id, &inner);
-    return driver ? driver->position(inner, position) : JoystickStatus::Unplugged;
-}
-
 std::uint64_t CombinedJoysticks::serial(std::uint32_t id)
 {
     if (id >= IdCount)

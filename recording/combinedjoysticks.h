@@ -43,8 +43,6 @@ public:
     RecordedJoysticks *recordingAt(std::uint32_t id) const;
 
     std::uint32_t idCount() override;
-    JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
-    JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
     std::uint64_t serial(std::uint32_t id) override;
     bool describe(std::uint32_t id, Info *info) override;
     const InputValues *state(std::uint32_t id) override;

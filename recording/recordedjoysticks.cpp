@@ -64,7 +64,6 @@ RecordedJoysticks::RecordedJoysticks(Recording recording, std::string path, bool
     , m_path(std::move(path))
     , m_loop(loop)
     , m_clock(std::move(clock))
-    , m_mapping(m_recording.description)
     , m_start(m_recording.startState())
     , m_state(m_start)
 {
@@ -103,26 +102,6 @@ RecordedJoysticks::~RecordedJoysticks()
 std::uint32_t RecordedJoysticks::idCount()
 {
     return JoystickDevices::IdCount;
-}
-
-JoystickStatus RecordedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
-{
-    if (!capabilities || id >= JoystickDevices::IdCount)
-        return JoystickStatus::BadArgument;
-    if (id != 0)
-        return JoystickStatus::Unplugged;
-    *capabilities = m_mapping.capabilities();
-    return JoystickStatus::Ok;
-}
-
-JoystickStatus RecordedJoysticks::position(std::uint32_t id, JoystickPosition *position)
-{
-    if (!position || id >= JoystickDevices::IdCount)
-        return JoystickStatus::BadArgument;
-    if (id != 0)
-        return JoystickStatus::Unplugged;
-    m_mapping.fillPosition(m_state, *position);
-    return JoystickStatus::Ok;
 }
 
 std::uint64_t RecordedJoysticks::serial(std::uint32_t id)

@@ -12,6 +12,7 @@
 #include "evdevdevice.h"
 #include "eventobserver.h"
 #include "evdevjoysticks.h"
+#include "staterecords.h"
 #include "eventscript.h"
 #include "fixturedevice.h"
 #include "inputvalues.h"
@@ -222,9 +223,10 @@ void TestEvdevJoysticks::removeDevice(int number)
 // caps() and pos() ask as the main window's tick does: read, then ask.
 bool TestEvdevJoysticks::caps(std::uint32_t id, JoystickCapabilities *out)
 {
-    m_joysticks->readNow(id);
+    StateRecords records(*m_joysticks);
+    records.read(id);
     JoystickCapabilities c{};
-    const bool ok = m_joysticks->capabilities(id, &c) == JoystickStatus::Ok;
+    const bool ok = records.capabilities(id, &c) == JoystickStatus::Ok;
     if (out)
         *out = c;
     return ok;
@@ -232,9 +234,10 @@ bool TestEvdevJoysticks::caps(std::uint32_t id, JoystickCapabilities *out)
 
 JoystickStatus TestEvdevJoysticks::pos(std::uint32_t id, JoystickPosition *out)
 {
-    m_joysticks->readNow(id);
+    StateRecords records(*m_joysticks);
+    records.read(id);
     JoystickPosition info{};
-    const JoystickStatus rc = m_joysticks->position(id, &info);
+    const JoystickStatus rc = records.position(id, &info);
     if (out)
         *out = info;
     return rc;
@@ -380,8 +383,9 @@ void TestEvdevJoysticks::deviceKeepsItsOwnValues()
 
     // The records hold 0..65535; the device its own ranges and raw values.
     const EvdevDevice *device = m_joysticks->device(0);
-    const JoystickMapping *mapping = m_joysticks->mapping(0);
-    QVERIFY(device && mapping);
+    QVERIFY(device);
+    const JoystickMapping mappingOfDevice(device->description());
+    const JoystickMapping *mapping = &mappingOfDevice;
     const DeviceDescription &description = device->description();
     QCOMPARE(description.id.bustype, std::uint16_t(BUS_USB));
     QCOMPARE(description.id.vendor, std::uint16_t(0x045e));
@@ -401,7 +405,7 @@ void TestEvdevJoysticks::deviceKeepsItsOwnValues()
     QCOMPARE(r->maximum, 255);
     QCOMPARE(device->absValue(ABS_RZ), 17);
     QVERIFY(!m_joysticks->device(1));
-    QVERIFY(!m_joysticks->mapping(1));
+    QVERIFY(!m_joysticks->device(1));
 }
 
 void TestEvdevJoysticks::unplugAndReplug()
@@ -582,14 +586,15 @@ void TestEvdevJoysticks::readError()
     QVERIFY(deviceEnd >= 0);
     const input_event half{};
     QCOMPARE(write(deviceEnd, &half, sizeof half / 2), ssize_t(sizeof half / 2));
-    QCOMPARE(m_joysticks->readNow(0), -EINVAL);
+    StateRecords records(*m_joysticks);
+    QCOMPARE(records.read(0), -EINVAL);
     JoystickCapabilities c{};
-    QCOMPARE(m_joysticks->capabilities(0, &c), JoystickStatus::Ok);
+    QCOMPARE(records.capabilities(0, &c), JoystickStatus::Ok);
     JoystickPosition failed{};
-    QCOMPARE(m_joysticks->position(0, &failed), JoystickStatus::ReadFailed);
+    QCOMPARE(records.position(0, &failed), JoystickStatus::ReadFailed);
     if (askedAgain) {
-        QCOMPARE(m_joysticks->capabilities(0, &c), JoystickStatus::Ok);
-        QCOMPARE(m_joysticks->position(0, &failed), JoystickStatus::ReadFailed);
+        QCOMPARE(records.capabilities(0, &c), JoystickStatus::Ok);
+        QCOMPARE(records.position(0, &failed), JoystickStatus::ReadFailed);
     }
 
     // The device is still there, and the failure is not repeated.
@@ -703,14 +708,15 @@ void TestEvdevJoysticks::badArguments()
 {
     addDevice("flightstick", 3);
     m_joysticks = std::make_unique<EvdevJoysticks>();
+    StateRecords records(*m_joysticks);
     JoystickCapabilities c{};
-    QCOMPARE(m_joysticks->capabilities(0, nullptr), JoystickStatus::BadArgument);
-    QCOMPARE(m_joysticks->capabilities(16, &c), JoystickStatus::BadArgument);
+    QCOMPARE(records.capabilities(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(records.capabilities(16, &c), JoystickStatus::BadArgument);
     JoystickPosition info{};
-    QCOMPARE(m_joysticks->position(0, nullptr), JoystickStatus::BadArgument);
-    QCOMPARE(m_joysticks->position(16, &info), JoystickStatus::BadArgument);
-    QCOMPARE(m_joysticks->position(1, &info), JoystickStatus::Unplugged);
-    QCOMPARE(m_joysticks->position(0, &info), JoystickStatus::Ok);
+    QCOMPARE(records.position(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(records.position(16, &info), JoystickStatus::BadArgument);
+    QCOMPARE(records.position(1, &info), JoystickStatus::Unplugged);
+    QCOMPARE(records.position(0, &info), JoystickStatus::Ok);
 }
 
 void TestEvdevJoysticks::describe()
@@ -907,8 +913,9 @@ void TestEvdevJoysticks::gettersReadNothing()
         pollfd p{ready, POLLIN, 0};
         return ::poll(&p, 1, 0) == 1;
     };
+    StateRecords records(*m_joysticks);
     JoystickPosition before{};
-    QCOMPARE(m_joysticks->position(0, &before), JoystickStatus::Ok);
+    QCOMPARE(records.position(0, &before), JoystickStatus::Ok);
     const std::uint64_t serial = m_joysticks->serial(0);
 
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
@@ -919,9 +926,9 @@ void TestEvdevJoysticks::gettersReadNothing()
 
     for (int i = 0; i < 3; ++i) {
         JoystickCapabilities caps{};
-        QCOMPARE(m_joysticks->capabilities(0, &caps), JoystickStatus::Ok);
+        QCOMPARE(records.capabilities(0, &caps), JoystickStatus::Ok);
         JoystickPosition now{};
-        QCOMPARE(m_joysticks->position(0, &now), JoystickStatus::Ok);
+        QCOMPARE(records.position(0, &now), JoystickStatus::Ok);
         QCOMPARE(now.x, before.x);
         QCOMPARE(now.buttons, before.buttons);
         JoystickDevices::Info info;
@@ -936,11 +943,11 @@ void TestEvdevJoysticks::gettersReadNothing()
     QVERIFY(recorder.seen.isEmpty());
     QVERIFY(readable());
 
-    QTRY_VERIFY(m_joysticks->readNow(0) == 0 && m_joysticks->serial(1) != 0);
+    QTRY_VERIFY(records.read(0) == 0 && m_joysticks->serial(1) != 0);
     QCOMPARE(recorder.seen, QStringList({"10000 3 0 1023", "10000 1 288 1", "10000 0 0 0"}));
     QCOMPARE(m_joysticks->state(0)->absValue(ABS_X), 1023);
     JoystickPosition after{};
-    QCOMPARE(m_joysticks->position(0, &after), JoystickStatus::Ok);
+    QCOMPARE(records.position(0, &after), JoystickStatus::Ok);
     QCOMPARE(after.x, 65535u);
     QCOMPARE(after.buttons, 1u);
     QVERIFY(!readable());

@@ -8,6 +8,7 @@
 #include "eventobserver.h"
 #include "joystickmapping.h"
 #include "recordedjoysticks.h"
+#include "staterecords.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -870,10 +871,11 @@ void TestRecording::replayFollowsTheFile()
     std::int64_t now = 1000000;
     Collector seen;
     RecordedJoysticks replay(r, "/tmp/steps.evemu", false, [&] { return now; });
+    StateRecords records(replay);
     replay.watch(0, &seen);
 
     JoystickCapabilities caps{};
-    QCOMPARE(replay.capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(records.capabilities(0, &caps), JoystickStatus::Ok);
     QCOMPARE(QByteArray(caps.name), QByteArray("Replayed Stick"));
     QCOMPARE(caps.buttonCount, 1u);
     QCOMPARE(caps.axisCount, 2u);
@@ -892,9 +894,9 @@ void TestRecording::replayFollowsTheFile()
                           {60000, 1023, false, 12}, {999999999, 1023, false, 12}};
     for (const Step &step : steps) {
         now = 1000000 + step.at;
-        QCOMPARE(replay.readNow(0), 0);
+        QCOMPARE(records.read(0), 0);
         JoystickPosition position{};
-        QCOMPARE(replay.position(0, &position), JoystickStatus::Ok);
+        QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
         const JoystickPosition expected = expectedPosition(r, step.x, step.trigger);
         QCOMPARE(position.x, expected.x);
         QCOMPARE(position.y, expected.y);
@@ -964,8 +966,10 @@ void TestRecording::replayAtRest()
 
     QVERIFY(replay.finished());
     now = 60 * 1000000;
+    StateRecords records(replay);
+    QCOMPARE(records.read(0), 0);
     JoystickPosition position{};
-    QCOMPARE(replay.position(0, &position), JoystickStatus::Ok);
+    QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
     const JoystickPosition expected = expectedPosition(r, 512, false);
     QCOMPARE(position.x, expected.x);
     QCOMPARE(position.y, JoystickMapping::scale(511, *r.description.axis(ABS_Y)));
@@ -984,10 +988,11 @@ void TestRecording::replayIds()
 
     JoystickPosition position{};
     JoystickCapabilities caps{};
-    QCOMPARE(replay->position(1, &position), JoystickStatus::Unplugged);
-    QCOMPARE(replay->capabilities(15, &caps), JoystickStatus::Unplugged);
-    QCOMPARE(replay->position(16, &position), JoystickStatus::BadArgument);
-    QCOMPARE(replay->position(0, nullptr), JoystickStatus::BadArgument);
+    StateRecords records(*replay);
+    QCOMPARE(records.position(1, &position), JoystickStatus::Unplugged);
+    QCOMPARE(records.capabilities(15, &caps), JoystickStatus::Unplugged);
+    QCOMPARE(records.position(16, &position), JoystickStatus::BadArgument);
+    QCOMPARE(records.position(0, nullptr), JoystickStatus::BadArgument);
     QCOMPARE(replay->serial(1), std::uint64_t(0));
     QVERIFY(replay->serial(0) != 0);
     QVERIFY(!replay->state(1));
