@@ -34,7 +34,6 @@ struct Range {
 };
 
 constexpr Range IdRange{0, CommandLine::MaxReportId, true};
-static_assert(CommandLine::MaxReportId + 1 == EvdevJoysticks::MaxDevices);
 static_assert(CommandLine::MaxRumbleMs == ForceEffect::LongestDuration.count());
 
 std::optional<Range> range(Value value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "displaycheck.h"
+#include "joystickdevices.h"
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -35,8 +36,7 @@ public:
     static constexpr int Failure = 1;
     static constexpr int UsageError = 2;
 
-    // The IDs a driver can hold, EvdevJoysticks::MaxDevices of them.
-    static constexpr std::uint32_t MaxReportId = 15;
+    static constexpr std::uint32_t MaxReportId = JoystickDevices::LastId;
     // The statistics need some reports to say anything.
     static constexpr double MinReportSeconds = 0.1;
     static constexpr double MaxReportSeconds = 86400;

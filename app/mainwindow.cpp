@@ -24,8 +24,11 @@
 #include <limits>
 
 MainWindow::MainWindow(JoystickDevices &devices, QWidget *parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_devices(devices)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_devices(devices), m_stateRecords(devices)
+    , m_records(dynamic_cast<JoystickRecords *>(&devices))
 {
+    if (!m_records)
+        m_records = &m_stateRecords;
     m_ui->setupUi(this);
     // Lamps, traces, legend and the white chart are designed for a light
     // face, so the window, its menus included, keeps the style's light
@@ -95,7 +98,7 @@ std::uint32_t MainWindow::chosenId() const
 void MainWindow::tick()
 {
     ErrorReport::guard([this] {
-        runSamplingTick(m_devices, chosenId(), displays());
+        runSamplingTick(*m_records, chosenId(), displays());
     });
 }
 

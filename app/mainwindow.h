@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buttonlamps.h"
+#include "staterecords.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -98,6 +99,10 @@ private:
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;
+    // The records the tick asks: the driver's own when it answers them
+    // (the scripted one), else made from its state.
+    StateRecords m_stateRecords;
+    JoystickRecords *m_records;
     ButtonLamps m_lamps;
     AboutBox *m_aboutBox = nullptr;
     DetailsWindow *m_details = nullptr;

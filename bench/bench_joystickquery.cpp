@@ -1,5 +1,5 @@
-// What one sampling tick's joystick queries cost (capabilities, then
-// position) while the device streams 1000 reports a second: the emulated
+// What one sampling tick's joystick queries cost (the read, capabilities,
+// then position) while the device streams 1000 reports a second: the emulated
 // flight stick moves four axes in every report, so a tick every 40 ms finds
 // about 40 reports (200 events) to drain. Also the same pair back to back
 // (next to nothing pending) and against a device that sends nothing.
@@ -15,6 +15,7 @@
 #include "emulatedevdevnode.h"
 #include "inputvalues.h"
 #include "joystickmapping.h"
+#include "staterecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,14 +32,16 @@
 namespace {
 
 EvdevJoysticks *g_joysticks = nullptr;
+StateRecords *g_records = nullptr;
 constexpr std::uint32_t Streaming = 0, Quiet = 1;
 
 bool queryPair(std::uint32_t id)
 {
     JoystickCapabilities caps{};
     JoystickPosition info{};
-    const bool ok = g_joysticks->capabilities(id, &caps) == JoystickStatus::Ok
-                    && g_joysticks->position(id, &info) == JoystickStatus::Ok;
+    g_records->read(id);
+    const bool ok = g_records->capabilities(id, &caps) == JoystickStatus::Ok
+                    && g_records->position(id, &info) == JoystickStatus::Ok;
     benchmark::DoNotOptimize(info);
     return ok;
 }
@@ -130,6 +133,8 @@ int main(int argc, char **argv)
     streaming->stream(1000, flightStickStreamed);
     auto joysticks = std::make_unique<EvdevJoysticks>();
     g_joysticks = joysticks.get();
+    StateRecords records(*joysticks);
+    g_records = &records;
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,8 +3,6 @@
 #include "eventcodename.h"
 #include "inputvalues.h"
 
-#include <QSocketNotifier>
-
 #include <linux/input.h>
 
 #include <algorithm>
@@ -29,9 +27,6 @@ DeviceStart startOf(const DeviceDescription &description, const InputValues &sta
 DeviceWatch::DeviceWatch(JoystickDevices &devices, QObject *parent) : QObject(parent), m_devices(devices)
 {
     m_host.start();
-    m_pause.setSingleShot(true);
-    m_pause.setInterval(ReadPauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &DeviceWatch::readAfterPause);
 }
 
 DeviceWatch::~DeviceWatch()
@@ -66,6 +61,7 @@ bool DeviceWatch::follow()
 {
     if (!m_active)
         return false;
+    m_devices.takeHotplugNews(m_id);
     const std::uint64_t serial = m_devices.serial(m_id);
     if (serial == m_serial)
         return false;
@@ -132,8 +128,7 @@ std::vector<StickPlot> DeviceWatch::stickPlots() const
 void DeviceWatch::stop()
 {
     m_devices.unwatch(this);
-    m_notifier.reset();
-    m_pause.stop();
+    m_reader.stop();
     m_stats.reset();
     m_checks.reset();
     m_info = {};
@@ -142,37 +137,7 @@ void DeviceWatch::stop()
 
 void DeviceWatch::listen()
 {
-    const int fd = m_devices.readableFd(m_id);
-    if (fd < 0)
-        return;
-    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceWatch::readAwake);
-}
-
-void DeviceWatch::readAwake()
-{
-    // Reports of a fast device gather during the pause and are read
-    // together.
-    m_notifier->setEnabled(false);
-    m_pause.start();
-    read();
-    m_eventsAtPause = m_events;
-}
-
-void DeviceWatch::readAfterPause()
-{
-    // Events taken since the pause began, by this read or by the main
-    // window's tick, mean that the device still streams: another pause,
-    // rather than waking for the next event only to pause again.
-    read();
-    if (m_events != m_eventsAtPause) {
-        m_eventsAtPause = m_events;
-        m_pause.start();
-        return;
-    }
-    // At rest: wait for the node again.
-    if (m_notifier)
-        m_notifier->setEnabled(true);
+    m_reader.start(m_devices.readableFd(m_id));
 }
 
 void DeviceWatch::read()
@@ -206,11 +171,8 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
 void DeviceWatch::deviceClosing()
 {
     // Its descriptor closes next: stop listening to it before the event
-    // loop polls it again. The next follow() tells that it has gone.
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier.release()->deleteLater();
-    }
+    // loop polls it again. The next read or follow() tells that it has gone.
+    m_reader.descriptorClosing();
 }
 
 void DeviceWatch::advanceTo(Micros eventTime)

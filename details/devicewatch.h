@@ -7,6 +7,7 @@
 #include "devicestats.h"
 #include "eventobserver.h"
 #include "frameassembler.h"
+#include "pacedreader.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,19 +17,16 @@
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
-
 // Watches the device at one joystick ID for the details while active:
 // every event it sends goes into its statistics, whether the main window's
 // tick or this watch reads it. follow() notices another device at the ID,
 // which starts the figures afresh; those of the device that left are kept
 // (departedReport()).
 //
-// While active the device is read as soon as it has events, and then
-// every ReadPauseMs for as long as events keep coming: the figures follow
-// within a tick, and the window wakes 25 times a second for a device
-// sending 1000 reports, not 1000. The kernel's short queue is the driver's
-// concern (it reads on a thread of its own). A device at rest wakes nobody.
+// While active the device is read in a PacedReader's rhythm: as soon as it
+// has events, and then every ReadPauseMs for as long as events keep coming,
+// so the figures follow within a tick. The kernel's short queue is the
+// driver's concern (it reads on a thread of its own).
 // Inactive, the watch neither reads nor counts anything.
 //
 // Its events are gathered into frames once (FrameAssembler), and each
@@ -41,7 +39,7 @@ class DeviceWatch : public QObject, private EventObserver
     Q_OBJECT
 
 public:
-    static constexpr int ReadPauseMs = 40;
+    static constexpr int ReadPauseMs = PacedReader::PauseMs;
 
     explicit DeviceWatch(JoystickDevices &devices, QObject *parent = nullptr);
     ~DeviceWatch() override;
@@ -95,8 +93,6 @@ private:
     void startChecks();
     void stop();
     void listen();
-    void readAwake();
-    void readAfterPause();
     // Reads the device, and follows it when it has gone.
     void read();
 
@@ -115,10 +111,8 @@ private:
     QElapsedTimer m_host;      // the host's steady clock
     qint64 m_sinceReset = 0;   // host time of the last reset, in ms
 
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_pause;
     std::uint64_t m_events = 0; // events taken in so far
-    std::uint64_t m_eventsAtPause = 0; // m_events when the pause began
+    PacedReader m_reader{[this] { read(); }, [this] { return m_events; }};
 
     bool m_recorded = false;
     std::optional<Micros> m_recordedFrom; // the first event, or the last at a reset

@@ -43,6 +43,11 @@ std::uint32_t ScriptedJoysticks::idCount()
     return count;
 }
 
+int ScriptedJoysticks::read(std::uint32_t id)
+{
+    return readNow(id);
+}
+
 JoystickStatus ScriptedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
 {
     calls.push_back("caps " + std::to_string(id));
@@ -178,6 +183,11 @@ void ScriptedJoysticks::unwatch(EventObserver *observer)
     for (auto &[id, slot] : m_slots)
         if (slot.observer == observer)
             slot.observer = nullptr;
+}
+
+void ScriptedJoysticks::takeHotplugNews(std::uint32_t)
+{
+    // Devices come and go when the script says, at once.
 }
 
 int ScriptedJoysticks::readNow(std::uint32_t id)

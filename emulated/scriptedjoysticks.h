@@ -18,14 +18,16 @@ class FixtureDevice;
 // targets: its answers are whatever the caller sets.
 //
 // The records are scripted as records, the same for every ID: one set of
-// capabilities and one position, each with the status its query returns.
-// Every query is logged ("count", "caps 3", "pos 3").
+// capabilities and one position, each with the status its query returns
+// (the main window asks them of this driver itself, not of its state).
+// Every query is logged ("count", "caps 3", "pos 3"); a read of the records
+// is readNow().
 //
 // The devices the details read are plugged at IDs one by one. Events sent
 // to a device queue up and make a pipe readable, as a device node does;
 // readNow() applies them to the device's state and hands them to the
 // watching observer.
-class ScriptedJoysticks final : public JoystickDevices
+class ScriptedJoysticks final : public JoystickDevices, public JoystickRecords
 {
 public:
     struct Device final : InputValues {
@@ -44,7 +46,7 @@ public:
 
     // The records' script. By default a 4-axis, 12-button stick with the
     // common 0..65535 ranges, centred, at every ID.
-    std::uint32_t count = 16;
+    std::uint32_t count = IdCount;
     JoystickStatus capsStatus = JoystickStatus::Ok;
     JoystickCapabilities caps{};
     JoystickStatus posStatus = JoystickStatus::Ok;
@@ -68,6 +70,7 @@ public:
     int readCount = 0;
 
     std::uint32_t idCount() override;
+    int read(std::uint32_t id) override;
     JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
     JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
     std::uint64_t serial(std::uint32_t id) override;
@@ -75,6 +78,7 @@ public:
     const InputValues *state(std::uint32_t id) override;
     void watch(std::uint32_t id, EventObserver *observer) override;
     void unwatch(EventObserver *observer) override;
+    void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
     std::vector<NodeReport> nodes() const override;

@@ -11,8 +11,9 @@ int runRumble(JoystickDevices &devices, std::uint32_t id, int strongPercent, int
               std::chrono::milliseconds duration, std::ostream &out, std::ostream &err)
 {
     JoystickDevices::Info info;
-    // serial() takes in the hot-plug news, so that describe() knows the ID.
-    if (devices.serial(id) == 0 || !devices.describe(id, &info)) {
+    // With the hot-plug news taken in, describe() knows the ID.
+    devices.takeHotplugNews(id);
+    if (!devices.describe(id, &info)) {
         err << "quivermark: ID " << id << " holds no joystick.\n";
         return 1;
     }

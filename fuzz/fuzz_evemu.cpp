@@ -16,6 +16,7 @@
 #include "evemuwriter.h"
 #include "eventobserver.h"
 #include "fuzzsupport.h"
+#include "joystickmapping.h"
 #include "recordedjoysticks.h"
 
 #include <linux/input.h>
@@ -121,8 +122,10 @@ void checkRoundTrip(const Recording &r)
 
 void checkPosition(RecordedJoysticks &replay)
 {
+    // As the main window's records are made from the replay's state.
+    FUZZ_CHECK(replay.state(0));
     JoystickPosition p{};
-    FUZZ_CHECK(replay.position(0, &p) == JoystickStatus::Ok);
+    JoystickMapping(replay.recording().description).fillPosition(*replay.state(0), p);
     for (std::uint32_t v : {p.x, p.y, p.z, p.r})
         FUZZ_CHECK(v <= JoystickMapping::FullScale);
     FUZZ_CHECK(p.pov == PovCentred || p.pov < 36000);

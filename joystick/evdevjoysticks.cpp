@@ -22,59 +22,25 @@ EvdevJoysticks::~EvdevJoysticks() = default;
 
 std::uint32_t EvdevJoysticks::idCount()
 {
-    return MaxDevices;
-}
-
-JoystickStatus EvdevJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
-{
-    if (!capabilities || id >= MaxDevices)
-        return JoystickStatus::BadArgument;
-    refresh(id);
-    Slot *slot = live(id);
-    if (!slot)
-        return JoystickStatus::Unplugged;
-    *capabilities = slot->mapping->capabilities();
-    return JoystickStatus::Ok;
-}
-
-JoystickStatus EvdevJoysticks::position(std::uint32_t id, JoystickPosition *position)
-{
-    if (!position || id >= MaxDevices)
-        return JoystickStatus::BadArgument;
-    refresh(id);
-    Slot *slot = live(id);
-    if (!slot)
-        return JoystickStatus::Unplugged;
-    if (slot->readError != 0) {
-        slot->readError = 0;
-        return JoystickStatus::ReadFailed;
-    }
-    slot->mapping->fillPosition(*slot->device, *position);
-    return JoystickStatus::Ok;
+    return IdCount;
 }
 
 std::string EvdevJoysticks::devnode(std::uint32_t id) const
 {
-    if (id >= MaxDevices || !m_slots[id].device)
+    if (id >= IdCount || !m_slots[id].device)
         return {};
     return m_slots[id].device->path();
 }
 
 const EvdevDevice *EvdevJoysticks::device(std::uint32_t id) const
 {
-    return id < MaxDevices ? m_slots[id].device.get() : nullptr;
-}
-
-const JoystickMapping *EvdevJoysticks::mapping(std::uint32_t id) const
-{
-    return id < MaxDevices && m_slots[id].mapping ? &*m_slots[id].mapping : nullptr;
+    return id < IdCount ? m_slots[id].device.get() : nullptr;
 }
 
 std::uint64_t EvdevJoysticks::serial(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return 0;
-    refresh(id);
     return m_slots[id].device ? m_slots[id].serial : 0;
 }
 
@@ -93,14 +59,14 @@ bool EvdevJoysticks::describe(std::uint32_t id, Info *info)
 
 const InputValues *EvdevJoysticks::state(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return nullptr;
     return m_slots[id].device.get();
 }
 
 void EvdevJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
-    if (id < MaxDevices && m_slots[id].device)
+    if (id < IdCount && m_slots[id].device)
         m_slots[id].device->setObserver(observer);
 }
 
@@ -113,21 +79,29 @@ void EvdevJoysticks::unwatch(EventObserver *observer)
 
 int EvdevJoysticks::readNow(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return -ENODEV;
-    // Errors stay for the next position query too, as when it reads.
-    const Slot *slot = live(id);
-    return slot ? slot->readError : -ENODEV;
+    takeHotplugNews(id);
+    Slot &slot = m_slots[id];
+    if (!slot.device)
+        return -ENODEV;
+    const int rc = slot.device->drain();
+    if (rc == -ENODEV) {
+        forget(slot.device->path());
+        release(slot);
+        return rc;
+    }
+    return rc;
 }
 
 int EvdevJoysticks::readableFd(std::uint32_t id)
 {
-    if (id >= MaxDevices || !m_slots[id].device)
+    if (id >= IdCount || !m_slots[id].device)
         return -1;
     return m_slots[id].device->readyFd();
 }
 
-void EvdevJoysticks::refresh(std::uint32_t id)
+void EvdevJoysticks::takeHotplugNews(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {
         if (change.kind == JoystickDiscovery::Change::Removed)
@@ -135,7 +109,7 @@ void EvdevJoysticks::refresh(std::uint32_t id)
         else
             add(change.node);
     }
-    if (m_slots[id].device || m_discovery->hotplugFromUdev())
+    if ((id < IdCount && m_slots[id].device) || m_discovery->hotplugFromUdev())
         return;
     if (!m_lastScan || Clock::now() - *m_lastScan >= std::chrono::seconds(1))
         rescan();
@@ -183,7 +157,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
         if (!slot.device && !free && !reserved(slot))
             free = &slot;
     }
-    // All 16 IDs taken: the device stays unlisted.
+    // Every ID taken: the device stays unlisted.
     if (!free && node.kind == Kind::Joystick) {
         report.verdict = Verdict::NoFreeId;
         return;
@@ -226,17 +200,15 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
             break;
         }
     }
-    free->mapping.emplace(description);
     free->device = std::move(device);
     free->last = identity;
-    free->readError = 0;
     free->serial = ++m_lastSerial;
     report.verdict = Verdict::Joystick;
 }
 
 void EvdevJoysticks::reserve(std::uint32_t id, bool reserved)
 {
-    if (id < MaxDevices)
+    if (id < IdCount)
         m_reserved[id] = reserved;
 }
 
@@ -254,9 +226,11 @@ void EvdevJoysticks::remove(const std::string &devnode)
 
 void EvdevJoysticks::release(Slot &slot)
 {
+    // What was read of a device that leaves still reaches its observer and
+    // its last state, however the news came.
+    if (slot.device)
+        slot.device->drain();
     slot.device.reset();
-    slot.mapping.reset();
-    slot.readError = 0;
 }
 
 NodeReport &EvdevJoysticks::reportOf(const JoystickDiscovery::Candidate &node)
@@ -305,7 +279,7 @@ std::vector<NodeReport> EvdevJoysticks::nodes() const
 {
     std::vector<NodeReport> reports = m_nodes;
     for (NodeReport &report : reports) {
-        for (std::uint32_t id = 0; id < MaxDevices; ++id)
+        for (std::uint32_t id = 0; id < IdCount; ++id)
             if (m_slots[id].device && m_slots[id].device->path() == report.devnode)
                 report.id = static_cast<int>(id);
     }
@@ -324,20 +298,4 @@ EvdevJoysticks::Slot *EvdevJoysticks::slotOf(const std::string &devnode)
         if (slot.device && slot.device->path() == devnode)
             return &slot;
     return nullptr;
-}
-
-EvdevJoysticks::Slot *EvdevJoysticks::live(std::uint32_t id)
-{
-    Slot &slot = m_slots[id];
-    if (!slot.device)
-        return nullptr;
-    const int rc = slot.device->drain();
-    if (rc == -ENODEV) {
-        forget(slot.device->path());
-        release(slot);
-        return nullptr;
-    }
-    if (rc < 0)
-        slot.readError = rc;
-    return &slot;
 }

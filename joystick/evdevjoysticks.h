@@ -1,7 +1,6 @@
 #pragma once
 
 #include "joystickdiscovery.h"
-#include "joystickmapping.h"
 #include "joystickdevices.h"
 #include "nodereport.h"
 
@@ -20,38 +19,33 @@ class EvdevDevice;
 // The Linux driver of the device layer: evdev nodes read through libevdev,
 // found and followed through udev.
 //
-// IDs 0 to 15 each hold at most one device. Devices present at start take
+// Each ID (IdCount of them) holds at most one device. Devices present at start take
 // IDs in the order of their event numbers; a device that arrives later takes
 // the lowest free ID, or its old one when it is the same device coming back
 // (same name, and same physical path or unique id) and that ID is still
-// free. Hot-plug is read from the udev monitor without blocking at each
-// query, so a query with nothing new neither scans nor opens anything.
-// Without udev the directory is rescanned, at most once a second and only
-// while a query asks for an empty ID.
+// free. Hot-plug news are read from the udev monitor without blocking when
+// taken (takeHotplugNews, readNow), so taking none neither scans nor opens
+// anything. Without udev the directory is rescanned instead, at most once a
+// second and only while the ID looked at is empty.
 //
 // Every event node met is kept with the driver's verdict on it (nodes()),
 // so that the user can be told why a joystick has no ID.
 class EvdevJoysticks final : public JoystickDevices
 {
 public:
-    static constexpr std::uint32_t MaxDevices = 16;
     using Clock = std::chrono::steady_clock;
 
     explicit EvdevJoysticks(std::unique_ptr<JoystickDiscovery> discovery = std::make_unique<JoystickDiscovery>());
     ~EvdevJoysticks() override;
 
     std::uint32_t idCount() override;
-    JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
-    JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
 
     // The event node behind an ID, or an empty string.
     std::string devnode(std::uint32_t id) const;
     // The device behind an ID, with its own description (ranges, fuzz, flat,
-    // resolution, bus and ids) and raw values as of the last query, and how
-    // it maps onto the records; nullptr when the ID is empty. Valid until
-    // the next query.
+    // resolution, bus and ids) and raw values as of the last read; nullptr
+    // when the ID is empty. Valid until the next read.
     const EvdevDevice *device(std::uint32_t id) const;
-    const JoystickMapping *mapping(std::uint32_t id) const;
 
     // Every event node considered that is still there, in the order of
     // their event numbers: the ID each holds, or why it holds none.
@@ -72,6 +66,7 @@ public:
     const InputValues *state(std::uint32_t id) override;
     void watch(std::uint32_t id, EventObserver *observer) override;
     void unwatch(EventObserver *observer) override;
+    void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
 
@@ -82,15 +77,12 @@ private:
     };
     struct Slot {
         std::unique_ptr<EvdevDevice> device;
-        std::optional<JoystickMapping> mapping;
         // The device last seen here, kept after it leaves so that it can
         // have this ID again.
         std::optional<Identity> last;
-        int readError = 0; // met while draining for a capabilities query
         std::uint64_t serial = 0;
     };
 
-    void refresh(std::uint32_t id);
     void rescan();
     void add(const JoystickDiscovery::Candidate &node);
     void remove(const std::string &devnode);
@@ -101,13 +93,10 @@ private:
     NodeReport &reportOf(const JoystickDiscovery::Candidate &node);
     void forget(const std::string &devnode);
     void tellUnreadable();
-    // The slot for id after draining its device, or nullptr when empty or
-    // the device has gone.
-    Slot *live(std::uint32_t id);
 
     std::unique_ptr<JoystickDiscovery> m_discovery;
-    std::array<Slot, MaxDevices> m_slots;
-    std::bitset<MaxDevices> m_reserved;
+    std::array<Slot, IdCount> m_slots;
+    std::bitset<IdCount> m_reserved;
     std::optional<Clock::time_point> m_lastScan;
     std::uint64_t m_lastSerial = 0;
     std::vector<NodeReport> m_nodes; // in the order of their event numbers

@@ -47,8 +47,10 @@ int EvdevReader::take(std::vector<Event> *events)
 {
     const std::lock_guard lock(m_lock);
     int rc = m_error;
-    if (rc == 0)
+    if (rc == 0) {
         rc = readPending(SIZE_MAX);
+        m_lastRead = Clock::now();
+    }
     // An error is told once; a device that is gone stays gone.
     if (m_error != -ENODEV)
         m_error = rc == -ENODEV ? rc : 0;
@@ -88,9 +90,20 @@ int EvdevReader::readPending(std::size_t limit)
     }
 }
 
+int EvdevReader::readyFd()
+{
+    if (!m_thread.joinable())
+        return m_fd;
+    const std::lock_guard lock(m_lock);
+    m_listened = true;
+    // Events may wait already.
+    signalReady();
+    return m_ready;
+}
+
 void EvdevReader::signalReady()
 {
-    if (m_signalled || (m_queue.empty() && m_error == 0))
+    if (!m_listened || m_signalled || (m_queue.empty() && m_error == 0))
         return;
     const std::uint64_t one = 1;
     (void)!::write(m_ready, &one, sizeof one);
@@ -99,7 +112,9 @@ void EvdevReader::signalReady()
 
 void EvdevReader::run()
 {
-    bool streaming = false;
+    // After a read that brought events (or failed), the next waits; a
+    // device that read nothing is at rest and is waited for.
+    bool pause = false;
     for (;;) {
         {
             std::unique_lock lock(m_lock);
@@ -109,27 +124,38 @@ void EvdevReader::run()
             if (m_stop)
                 return;
         }
-        // A device at rest is waited for; one that streams is read after
-        // each pause without asking first, one wake-up a pause.
-        if (!streaming) {
+        if (pause) {
+            // Until PauseMs after the node was last read, by this thread or
+            // by take(): while someone takes often enough, the thread need
+            // not read at all.
+            for (;;) {
+                Clock::duration left;
+                {
+                    const std::lock_guard lock(m_lock);
+                    left = m_lastRead + std::chrono::milliseconds(PauseMs) - Clock::now();
+                }
+                if (left <= Clock::duration::zero())
+                    break;
+                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+                pollfd wake{m_wake, POLLIN, 0};
+                if (::poll(&wake, 1, static_cast<int>(ms)) > 0)
+                    return;
+            }
+        } else {
             pollfd fds[] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
                 return;
             if (fds[1].revents)
                 return;
         }
-        {
-            const std::lock_guard lock(m_lock);
-            const std::size_t before = m_queue.size();
-            if (const int rc = readPending(MaxQueued); rc < 0)
-                m_error = rc;
-            streaming = m_queue.size() > before && m_error == 0;
-            signalReady();
-        }
-        // Let the reports of a fast device gather: one wake-up reads many.
-        // A node in error (not gone) is also not read again at once.
-        pollfd wake{m_wake, POLLIN, 0};
-        if (::poll(&wake, 1, PauseMs) > 0)
-            return;
+        const std::lock_guard lock(m_lock);
+        const std::size_t before = m_queue.size();
+        const int rc = readPending(MaxQueued);
+        m_lastRead = Clock::now();
+        if (rc < 0)
+            m_error = rc;
+        // A node in error (not gone) is not read again at once either.
+        pause = m_queue.size() > before || rc < 0;
+        signalReady();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <linux/input.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -14,7 +15,9 @@ struct libevdev;
 // (a few dozen reports of a fast device) does not overflow while the
 // window's thread is busy: a long repaint, an X server that answers late.
 // Events wait here until take(), which also reads whatever the node still
-// holds, so that it returns every event sent so far, in order.
+// holds, so that it returns every event sent so far, in order. The thread
+// reads a streaming node only when nobody else has for a while: a device
+// whose events are taken often costs the thread next to nothing.
 //
 // libevdev is used only under the lock, by one thread at a time; it keeps
 // the device's state, and resynchronises it after the kernel has dropped
@@ -22,6 +25,8 @@ struct libevdev;
 class EvdevReader
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Event {
         input_event event;
         bool synthetic; // made up by libevdev's resynchronisation
@@ -40,17 +45,24 @@ public:
     int take(std::vector<Event> *events);
 
     // Readable while events (or an error) wait to be taken: the thread's
-    // signal, or without a thread the node itself.
-    int readyFd() const { return m_thread.joinable() ? m_ready : m_fd; }
+    // signal, or without a thread the node itself. The thread signals only
+    // once someone has asked for it: the main window's tick alone never
+    // does, and costs no signal.
+    int readyFd();
 
     // Events the thread queues before it leaves the rest to the kernel,
     // which drops them and says so (SYN_DROPPED) when nobody takes them: a
     // device nobody looks at costs no more than this. About six seconds of
     // a device sending 1000 reports a second.
     static constexpr std::size_t MaxQueued = 16384;
-    // After reading, the thread lets reports gather this long; the
-    // kernel's queue holds several times as much.
-    static constexpr int PauseMs = 10;
+    // A streaming node is read by the thread only when nobody has read it
+    // for this long: reports gather in the kernel's queue meanwhile, which
+    // holds some 40 ms of a stick sending 1000 reports a second (the
+    // kernel sizes it by the device's axes), so half of it is left for a
+    // thread that wakes late on a busy machine. While the main window's
+    // tick takes the events every 40 ms, the thread reads about once
+    // between two ticks instead of four times.
+    static constexpr int PauseMs = 20;
 
 private:
     void run();
@@ -61,7 +73,7 @@ private:
 
     libevdev *const m_dev;
     const int m_fd;
-    int m_ready = -1; // eventfd: events wait
+    int m_ready = -1; // eventfd: events wait (once m_listened)
     int m_wake = -1;  // eventfd: the thread is to stop
 
     std::mutex m_lock;
@@ -70,7 +82,9 @@ private:
     int m_error = 0;
     bool m_syncing = false;
     bool m_signalled = false;
+    bool m_listened = false; // readyFd() has been asked for
     bool m_stop = false;
+    Clock::time_point m_lastRead; // by the thread or take()
 
     std::thread m_thread;
 };

@@ -12,15 +12,30 @@ class EventObserver;
 class InputValues;
 
 // The device layer: the joysticks at IDs 0, 1, 2 ... as one driver sees
-// them. The main window polls each ID's records; the details read the same
-// device's description, state and events, and the nodes that hold none.
-// Reading for either feeds the one device state both see.
+// them: each device's description, state and events, and the nodes that
+// hold none (the main window's records are made from the description and
+// the state beside the window, by StateRecords). Whoever wants events
+// reads (readNow(), which also takes in the hot-plug news): the main
+// window's tick, the details' watch, a recorder. Every read feeds the one
+// device state all of them see; the getters (serial, describe, state,
+// nodes) only tell what the reads so far have brought, and read and
+// change nothing.
+//
+// Errors are 0 or a negative errno, as libevdev's; a getter with nothing
+// to tell says so (0, false, nullptr, -1). Only the main window's records
+// have a status of their own (JoystickStatus).
 //
 // Drivers: EvdevJoysticks (the kernel's evdev nodes, found through udev),
-// and a scripted one for the tests.
+// RecordedJoysticks (a recording replayed at its pace), CombinedJoysticks
+// (another driver's devices and recordings beside them, the program's) and
+// ScriptedJoysticks (scripted answers, for the tests).
 class JoystickDevices
 {
 public:
+    // No driver holds more IDs than this: 0 to IdCount - 1.
+    static constexpr std::uint32_t IdCount = 16;
+    static constexpr std::uint32_t LastId = IdCount - 1;
+
     // Everything a device says about itself, and what udev says of it.
     struct Info {
         std::string devnode;
@@ -33,12 +48,8 @@ public:
 
     // How many devices the driver can hold; IDs are 0 to idCount() - 1.
     virtual std::uint32_t idCount() = 0;
-    // Fills *capabilities for the device at id.
-    virtual JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) = 0;
-    // Fills *position with the device's current state.
-    virtual JoystickStatus position(std::uint32_t id, JoystickPosition *position) = 0;
 
-    // Tells which device holds id, after taking in the hot-plug news: 0
+    // Tells which device holds id, as of the hot-plug news taken so far: 0
     // for none, and a number that changes whenever another device (or the
     // same one plugged in again) takes the ID.
     virtual std::uint64_t serial(std::uint32_t id) = 0;
@@ -53,8 +64,13 @@ public:
     virtual void watch(std::uint32_t id, EventObserver *observer) = 0;
     virtual void unwatch(EventObserver *observer) = 0;
 
-    // Reads the device's pending events now. Returns 0 or a negative
-    // errno (-ENODEV when there is no device at id any more).
+    // Takes in the devices that arrived and left since last asked. id is
+    // the ID the caller looks at: a driver that has no news to take may
+    // look for devices instead while that ID is empty.
+    virtual void takeHotplugNews(std::uint32_t id) = 0;
+    // Takes in the hot-plug news, then reads the device's pending events.
+    // Returns 0 or a negative errno (-ENODEV when there is no device at id
+    // any more).
     virtual int readNow(std::uint32_t id) = 0;
     // A descriptor that turns readable when the device at id has events to
     // read, or -1.

@@ -44,3 +44,17 @@ struct JoystickPosition {
     // (0 forward, 9000 right), or PovCentred.
     std::uint32_t pov;
 };
+
+// Where the main window gets its records: it reads, then asks.
+class JoystickRecords
+{
+public:
+    virtual ~JoystickRecords() = default;
+    // Reads the device at id: 0 or a negative errno. The records then tell
+    // what the read brought, a failed read included.
+    virtual int read(std::uint32_t id) = 0;
+    // Fills *capabilities for the device at id.
+    virtual JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) = 0;
+    // Fills *position with the device's state as of the last read.
+    virtual JoystickStatus position(std::uint32_t id, JoystickPosition *position) = 0;
+};

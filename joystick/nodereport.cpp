@@ -2,6 +2,7 @@
 
 #include "devicedescription.h"
 #include "devicetext.h"
+#include "joystickdevices.h"
 
 #include <linux/input.h>
 
@@ -56,7 +57,7 @@ std::string NodeReport::status() const
     case Verdict::NotJoystick:
         return "not a joystick";
     case Verdict::NoFreeId:
-        return "all 16 IDs taken";
+        return "all " + std::to_string(JoystickDevices::IdCount) + " IDs taken";
     case Verdict::Unreadable:
         break;
     }

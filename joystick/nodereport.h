@@ -34,7 +34,8 @@ struct NodeReport {
     // "046d:c215", or "-" when unknown.
     std::string vendorProduct() const;
     // Why the node is listed as it is: "ok", "not a joystick",
-    // "all 16 IDs taken", or the reason it cannot be read with its fix.
+    // "all 16 IDs taken" (JoystickDevices::IdCount of them), or the reason
+    // it cannot be read with its fix.
     std::string status() const;
     // The one line told once for a node that cannot be read: the node, the
     // name, the system's reason and the fix.

@@ -2,7 +2,7 @@
 
 #include "buttonlamps.h"
 #include "devicetext.h"
-#include "joystickdevices.h"
+#include "joystickrecords.h"
 #include "monitortext.h"
 #include "povindicator.h"
 #include "stripchart.h"
@@ -18,10 +18,13 @@ void setStatus(QLabel *status, const QString &text)
     status->adjustSize(); // the label sizes itself to its caption
 }
 
-void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDisplays &d)
+void runSamplingTick(JoystickRecords &records, std::uint32_t id, const MonitorDisplays &d)
 {
+    // The tick reads; the queries after it only tell what the read brought
+    // (a failed read included).
+    records.read(id);
     JoystickCapabilities caps{};
-    if (devices.capabilities(id, &caps) != JoystickStatus::Ok) {
+    if (records.capabilities(id, &caps) != JoystickStatus::Ok) {
         setStatus(d.status, MonitorText::StatusBad);
         d.lamps->hideAll();
         d.chart->clearAndPresent();
@@ -34,7 +37,7 @@ void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDi
     setStatus(d.status, MonitorText::statusOk(name));
 
     JoystickPosition position{};
-    if (devices.position(id, &position) != JoystickStatus::Ok) {
+    if (records.position(id, &position) != JoystickStatus::Ok) {
         d.lamps->faceAll();
         setStatus(d.status, MonitorText::StatusUnreadable);
         d.chart->clearAndPresent();

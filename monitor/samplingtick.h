@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class ButtonLamps;
-class JoystickDevices;
+class JoystickRecords;
 class PovIndicator;
 class QLabel;
 class QString;
@@ -20,8 +20,8 @@ struct MonitorDisplays {
 // Status texts, set on the caption and the hint together.
 void setStatus(QLabel *status, const QString &text);
 
-// One tick: capabilities, status, position, prompt, lamps, chart segment,
-// POV, then scroll and present. A failed query ends the tick with its status
+// One tick: read, capabilities, status, position, prompt, lamps, chart
+// segment, POV, then scroll and present. A failed query ends the tick with its status
 // text, the lamps hidden or faded and the chart cleared; a Failure thrown by
 // the chart's checked arithmetic ends it where it is met.
-void runSamplingTick(JoystickDevices &devices, std::uint32_t id, const MonitorDisplays &displays);
+void runSamplingTick(JoystickRecords &records, std::uint32_t id, const MonitorDisplays &displays);

@@ -2,18 +2,16 @@
 
 #include "inputvalues.h"
 
-#include <QSocketNotifier>
-
 #include <cerrno>
 
 DeviceRecorder::DeviceRecorder(JoystickDevices &devices, QObject *parent) : QObject(parent), m_devices(devices)
 {
-    m_pause.setSingleShot(true);
-    m_pause.setInterval(ReadPauseMs);
-    connect(&m_pause, &QTimer::timeout, this, &DeviceRecorder::readAfterPause);
     m_follow.setInterval(500);
     connect(&m_follow, &QTimer::timeout, this, [this] {
-        if (m_recorder && m_devices.serial(m_id) != m_serial)
+        if (!m_recorder)
+            return;
+        m_devices.takeHotplugNews(m_id);
+        if (m_devices.serial(m_id) != m_serial)
             read();
     });
 }
@@ -62,13 +60,7 @@ int DeviceRecorder::start(std::uint32_t id, const std::string &path, bool overwr
     m_devices.watch(id, m_recorder.get());
     m_clock.start();
     m_follow.start();
-    if (const int fd = m_devices.readableFd(id); fd >= 0) {
-        m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceRecorder::readAwake);
-    } else {
-        // Nothing tells when it has events: read on the pause's rhythm.
-        m_pause.start();
-    }
+    m_reader.start(m_devices.readableFd(id));
     return 0;
 }
 
@@ -88,46 +80,18 @@ qint64 DeviceRecorder::elapsedMs() const
     return m_clock.isValid() ? m_clock.elapsed() : 0;
 }
 
-void DeviceRecorder::readAwake()
-{
-    // Reports of a fast device gather during the pause and are read
-    // together.
-    m_notifier->setEnabled(false);
-    m_pause.start();
-    read();
-}
-
-void DeviceRecorder::readAfterPause()
-{
-    if (read()) {
-        m_pause.start();
-        return;
-    }
-    if (!m_recorder)
-        return;
-    if (m_notifier)
-        m_notifier->setEnabled(true);
-    else
-        m_pause.start();
-}
-
-bool DeviceRecorder::read()
+void DeviceRecorder::read()
 {
     if (!m_recorder)
-        return false;
-    const std::uint64_t before = m_recorder->counts().events;
+        return;
     const int rc = m_devices.readNow(m_id);
-    const bool more = m_recorder->counts().events != before;
     if (m_recorder->flush() < 0) {
         finish(Ended::WriteFailed);
-        return false;
+        return;
     }
     m_counts = m_recorder->counts();
-    if (rc == -ENODEV || m_recorder->closed()) {
+    if (rc == -ENODEV || m_recorder->closed())
         finish(Ended::DeviceLeft);
-        return false;
-    }
-    return more;
 }
 
 void DeviceRecorder::finish(Ended how)
@@ -147,14 +111,6 @@ void DeviceRecorder::finish(Ended how)
 
 void DeviceRecorder::stopListening()
 {
-    m_pause.stop();
+    m_reader.stop();
     m_follow.stop();
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        // Not while its signal may be on the way; and with the recorder at
-        // the latest, should no event loop run again.
-        QSocketNotifier *notifier = m_notifier.release();
-        notifier->setParent(this);
-        notifier->deleteLater();
-    }
 }

@@ -2,6 +2,7 @@
 
 #include "eventrecorder.h"
 #include "joystickdevices.h"
+#include "pacedreader.h"
 #include "recordingfile.h"
 
 #include <QElapsedTimer>
@@ -13,22 +14,21 @@
 #include <memory>
 #include <string>
 
-class QSocketNotifier;
-
 // Records the device at one joystick ID into a file: its description,
 // then every event it sends, with the kernel's timestamps, until stop()
 // or until the device leaves.
 //
-// It reads as the details' watch does: as soon as the device has events,
-// then every ReadPauseMs for as long as they keep coming (the driver's own
-// thread keeps the kernel's short queue from overflowing meanwhile). Each
-// read's events go to the file at once, in whole lines.
+// It reads as the details' watch does, in a PacedReader's rhythm: as soon
+// as the device has events, then every ReadPauseMs for as long as they keep
+// coming (the driver's own thread keeps the kernel's short queue from
+// overflowing meanwhile). Each read's events go to the file at once, in
+// whole lines.
 class DeviceRecorder : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int ReadPauseMs = 40;
+    static constexpr int ReadPauseMs = PacedReader::PauseMs;
 
     enum class Ended { No, Stopped, DeviceLeft, WriteFailed };
 
@@ -61,10 +61,8 @@ signals:
     void finished();
 
 private:
-    void readAwake();
-    void readAfterPause();
-    // Reads the device; true when that brought events.
-    bool read();
+    // Reads the device, and ends when it has gone or the file fails.
+    void read();
     void finish(Ended how);
     void stopListening();
 
@@ -74,10 +72,9 @@ private:
     RecordingFile m_file;
     std::unique_ptr<EventRecorder> m_recorder;
     EventRecorder::Counts m_counts;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_pause;
-    // Hot-plug news come with the driver's queries: asked for now and then,
-    // so that a device that leaves while at rest is noticed.
+    PacedReader m_reader{[this] { read(); }, [this] { return counts().events; }};
+    // Hot-plug news, taken now and then so that a device that leaves while
+    // at rest is noticed.
     QTimer m_follow;
     std::uint64_t m_serial = 0;
     QElapsedTimer m_clock;

@@ -21,7 +21,7 @@ CombinedJoysticks::~CombinedJoysticks()
     if (m_live)
         for (Fan &fan : m_fans)
             m_live->unwatch(&fan);
-    for (std::uint32_t id = 0; id < MaxDevices; ++id)
+    for (std::uint32_t id = 0; id < IdCount; ++id)
         close(id);
 }
 
@@ -29,7 +29,7 @@ std::optional<std::uint32_t> CombinedJoysticks::open(std::unique_ptr<RecordedJoy
 {
     if (!recording)
         return std::nullopt;
-    for (std::uint32_t id = 0; id < MaxDevices; ++id) {
+    for (std::uint32_t id = 0; id < IdCount; ++id) {
         if (m_recordings[id] || (m_live && m_live->serial(id) != 0))
             continue;
         m_recordings[id] = std::move(recording);
@@ -43,7 +43,7 @@ std::optional<std::uint32_t> CombinedJoysticks::open(std::unique_ptr<RecordedJoy
 
 void CombinedJoysticks::close(std::uint32_t id)
 {
-    if (id >= MaxDevices || !m_recordings[id])
+    if (id >= IdCount || !m_recordings[id])
         return;
     // Its observers hear that it closes as it goes.
     m_recordings[id].reset();
@@ -54,12 +54,12 @@ void CombinedJoysticks::close(std::uint32_t id)
 
 RecordedJoysticks *CombinedJoysticks::recordingAt(std::uint32_t id) const
 {
-    return id < MaxDevices ? m_recordings[id].get() : nullptr;
+    return id < IdCount ? m_recordings[id].get() : nullptr;
 }
 
 JoystickDevices *CombinedJoysticks::driverOf(std::uint32_t id, std::uint32_t *inner) const
 {
-    if (id < MaxDevices && m_recordings[id]) {
+    if (id < IdCount && m_recordings[id]) {
         *inner = 0;
         return m_recordings[id].get();
     }
@@ -69,30 +69,12 @@ JoystickDevices *CombinedJoysticks::driverOf(std::uint32_t id, std::uint32_t *in
 
 std::uint32_t CombinedJoysticks::idCount()
 {
-    return MaxDevices;
-}
-
-JoystickStatus CombinedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
-{
-    if (!capabilities || id >= MaxDevices)
-        return JoystickStatus::BadArgument;
-    std::uint32_t inner = 0;
-    JoystickDevices *driver = driverOf(id, &inner);
-    return driver ? driver->capabilities(inner, capabilities) : JoystickStatus::Unplugged;
-}
-
-JoystickStatus CombinedJoysticks::position(std::uint32_t id, JoystickPosition *position)
-{
-    if (!position || id >= MaxDevices)
-        return JoystickStatus::BadArgument;
-    std::uint32_t inner = 0;
-    JoystickDevices *driver = driverOf(id, &inner);
-    return driver ? driver->position(inner, position) : JoystickStatus::Unplugged;
+    return IdCount;
 }
 
 std::uint64_t CombinedJoysticks::serial(std::uint32_t id)
 {
-    if (id >= MaxDevices)
+    if (id >= IdCount)
         return 0;
     if (m_recordings[id])
         return m_serials[id];
@@ -102,20 +84,20 @@ std::uint64_t CombinedJoysticks::serial(std::uint32_t id)
 bool CombinedJoysticks::describe(std::uint32_t id, Info *info)
 {
     std::uint32_t inner = 0;
-    JoystickDevices *driver = id < MaxDevices ? driverOf(id, &inner) : nullptr;
+    JoystickDevices *driver = id < IdCount ? driverOf(id, &inner) : nullptr;
     return driver && driver->describe(inner, info);
 }
 
 const InputValues *CombinedJoysticks::state(std::uint32_t id)
 {
     std::uint32_t inner = 0;
-    JoystickDevices *driver = id < MaxDevices ? driverOf(id, &inner) : nullptr;
+    JoystickDevices *driver = id < IdCount ? driverOf(id, &inner) : nullptr;
     return driver ? driver->state(inner) : nullptr;
 }
 
 void CombinedJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
-    if (!observer || id >= MaxDevices)
+    if (!observer || id >= IdCount)
         return;
     // An observer watches one device at a time, as with any driver.
     unwatch(observer);
@@ -129,7 +111,7 @@ void CombinedJoysticks::watch(std::uint32_t id, EventObserver *observer)
 
 void CombinedJoysticks::unwatch(EventObserver *observer)
 {
-    for (std::uint32_t id = 0; id < MaxDevices; ++id) {
+    for (std::uint32_t id = 0; id < IdCount; ++id) {
         std::vector<EventObserver *> &observers = m_fans[id].observers;
         const auto it = std::find(observers.begin(), observers.end(), observer);
         if (it == observers.end())
@@ -143,17 +125,28 @@ void CombinedJoysticks::unwatch(EventObserver *observer)
     }
 }
 
+void CombinedJoysticks::takeHotplugNews(std::uint32_t id)
+{
+    // Recordings come and go only when told.
+    if (m_live)
+        m_live->takeHotplugNews(id);
+}
+
 int CombinedJoysticks::readNow(std::uint32_t id)
 {
-    std::uint32_t inner = 0;
-    JoystickDevices *driver = id < MaxDevices ? driverOf(id, &inner) : nullptr;
-    return driver ? driver->readNow(inner) : -ENODEV;
+    if (id >= IdCount)
+        return -ENODEV;
+    if (m_recordings[id]) {
+        takeHotplugNews(id);
+        return m_recordings[id]->readNow(0);
+    }
+    return m_live ? m_live->readNow(id) : -ENODEV;
 }
 
 int CombinedJoysticks::readableFd(std::uint32_t id)
 {
     std::uint32_t inner = 0;
-    JoystickDevices *driver = id < MaxDevices ? driverOf(id, &inner) : nullptr;
+    JoystickDevices *driver = id < IdCount ? driverOf(id, &inner) : nullptr;
     return driver ? driver->readableFd(inner) : -1;
 }
 
@@ -162,7 +155,7 @@ std::vector<NodeReport> CombinedJoysticks::nodes() const
     std::vector<NodeReport> nodes;
     if (m_live)
         nodes = m_live->nodes();
-    for (std::uint32_t id = 0; id < MaxDevices; ++id) {
+    for (std::uint32_t id = 0; id < IdCount; ++id) {
         if (!m_recordings[id])
             continue;
         for (NodeReport node : m_recordings[id]->nodes()) {

@@ -26,7 +26,6 @@
 class CombinedJoysticks final : public JoystickDevices
 {
 public:
-    static constexpr std::uint32_t MaxDevices = 16;
     // Told when an ID is taken by a recording (true) and given back (false).
     using Reserve = std::function<void(std::uint32_t id, bool reserved)>;
 
@@ -44,13 +43,12 @@ public:
     RecordedJoysticks *recordingAt(std::uint32_t id) const;
 
     std::uint32_t idCount() override;
-    JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
-    JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
     std::uint64_t serial(std::uint32_t id) override;
     bool describe(std::uint32_t id, Info *info) override;
     const InputValues *state(std::uint32_t id) override;
     void watch(std::uint32_t id, EventObserver *observer) override;
     void unwatch(EventObserver *observer) override;
+    void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
     // The live driver's nodes, then each recording's file with its ID.
@@ -70,8 +68,8 @@ private:
     JoystickDevices *m_live;
     Reserve m_reserve;
     // Before the recordings: closing one tells its fan.
-    std::array<Fan, MaxDevices> m_fans;
-    std::array<std::unique_ptr<RecordedJoysticks>, MaxDevices> m_recordings;
-    std::array<std::uint64_t, MaxDevices> m_serials{};
+    std::array<Fan, IdCount> m_fans;
+    std::array<std::unique_ptr<RecordedJoysticks>, IdCount> m_recordings;
+    std::array<std::uint64_t, IdCount> m_serials{};
     std::uint64_t m_lastSerial = 0;
 };

@@ -64,7 +64,6 @@ RecordedJoysticks::RecordedJoysticks(Recording recording, std::string path, bool
     , m_path(std::move(path))
     , m_loop(loop)
     , m_clock(std::move(clock))
-    , m_mapping(m_recording.description)
     , m_start(m_recording.startState())
     , m_state(m_start)
 {
@@ -102,29 +101,7 @@ RecordedJoysticks::~RecordedJoysticks()
 
 std::uint32_t RecordedJoysticks::idCount()
 {
-    return EvdevJoysticks::MaxDevices;
-}
-
-JoystickStatus RecordedJoysticks::capabilities(std::uint32_t id, JoystickCapabilities *capabilities)
-{
-    if (!capabilities || id >= EvdevJoysticks::MaxDevices)
-        return JoystickStatus::BadArgument;
-    if (id != 0)
-        return JoystickStatus::Unplugged;
-    pump();
-    *capabilities = m_mapping.capabilities();
-    return JoystickStatus::Ok;
-}
-
-JoystickStatus RecordedJoysticks::position(std::uint32_t id, JoystickPosition *position)
-{
-    if (!position || id >= EvdevJoysticks::MaxDevices)
-        return JoystickStatus::BadArgument;
-    if (id != 0)
-        return JoystickStatus::Unplugged;
-    pump();
-    m_mapping.fillPosition(m_state, *position);
-    return JoystickStatus::Ok;
+    return JoystickDevices::IdCount;
 }
 
 std::uint64_t RecordedJoysticks::serial(std::uint32_t id)
@@ -159,6 +136,11 @@ void RecordedJoysticks::unwatch(EventObserver *observer)
 {
     if (m_observer == observer)
         m_observer = nullptr;
+}
+
+void RecordedJoysticks::takeHotplugNews(std::uint32_t)
+{
+    // One device, there from start to end: no news.
 }
 
 int RecordedJoysticks::readNow(std::uint32_t id)

@@ -2,7 +2,6 @@
 
 #include "controlvalues.h"
 #include "joystickdevices.h"
-#include "joystickmapping.h"
 #include "recording.h"
 
 #include <cstddef>
@@ -14,7 +13,7 @@
 
 // The device layer's driver for a recording: the recorded device is at
 // ID 0 and sends the recorded events at their recorded pace from the
-// moment the driver is made, through the same mapping as a live device.
+// moment the driver is made, described and read like a live device.
 // The other IDs are empty.
 //
 // Pace: each event comes as long after the one before it as it was
@@ -33,8 +32,9 @@
 // readableFd() is a timerfd armed for the next due event: it turns
 // readable by itself when events are due and stays readable until they
 // are read, as an evdev node does, with no event loop of its own and
-// without Qt. Any read (readNow, capabilities, position) hands over every
-// due event to the watching observer, as the evdev driver drains its node.
+// without Qt. readNow() hands over every due event to the watching
+// observer, as the evdev driver drains its node; the getters tell the state
+// as of the last read.
 class RecordedJoysticks final : public JoystickDevices
 {
 public:
@@ -56,8 +56,6 @@ public:
     RecordedJoysticks &operator=(const RecordedJoysticks &) = delete;
 
     std::uint32_t idCount() override;
-    JoystickStatus capabilities(std::uint32_t id, JoystickCapabilities *capabilities) override;
-    JoystickStatus position(std::uint32_t id, JoystickPosition *position) override;
     std::uint64_t serial(std::uint32_t id) override;
     // Info: devnode is the file's path, udevKinds {"joystick"}, driver
     // "recording".
@@ -65,6 +63,7 @@ public:
     const InputValues *state(std::uint32_t id) override;
     void watch(std::uint32_t id, EventObserver *observer) override;
     void unwatch(EventObserver *observer) override;
+    void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
     std::vector<NodeReport> nodes() const override;
@@ -96,7 +95,6 @@ private:
     std::string m_path;
     bool m_loop;
     Clock m_clock;
-    JoystickMapping m_mapping;
     ControlValues m_start;
     ControlValues m_state;
     EventObserver *m_observer = nullptr;

@@ -12,6 +12,7 @@
 #include "evdevdevice.h"
 #include "eventobserver.h"
 #include "evdevjoysticks.h"
+#include "staterecords.h"
 #include "eventscript.h"
 #include "fixturedevice.h"
 #include "inputvalues.h"
@@ -125,6 +126,7 @@ private slots:
     void everyEventReachesTheObserver();
     void dropsAndResyncReachTheObserver();
     void readsWhileNobodyAsks();
+    void gettersReadNothing();
 
 private:
     // What udev says of a device: what its fixture says, nothing at all, or
@@ -218,10 +220,13 @@ void TestEvdevJoysticks::removeDevice(int number)
     umockdev_testbed_remove_device(m_testbed, syspath.c_str());
 }
 
+// caps() and pos() ask as the main window's tick does: read, then ask.
 bool TestEvdevJoysticks::caps(std::uint32_t id, JoystickCapabilities *out)
 {
+    StateRecords records(*m_joysticks);
+    records.read(id);
     JoystickCapabilities c{};
-    const bool ok = m_joysticks->capabilities(id, &c) == JoystickStatus::Ok;
+    const bool ok = records.capabilities(id, &c) == JoystickStatus::Ok;
     if (out)
         *out = c;
     return ok;
@@ -229,8 +234,10 @@ bool TestEvdevJoysticks::caps(std::uint32_t id, JoystickCapabilities *out)
 
 JoystickStatus TestEvdevJoysticks::pos(std::uint32_t id, JoystickPosition *out)
 {
+    StateRecords records(*m_joysticks);
+    records.read(id);
     JoystickPosition info{};
-    const JoystickStatus rc = m_joysticks->position(id, &info);
+    const JoystickStatus rc = records.position(id, &info);
     if (out)
         *out = info;
     return rc;
@@ -359,7 +366,7 @@ void TestEvdevJoysticks::eventsReachRecords()
     QList<quint32> got;
     auto read = [&] {
         JoystickPosition info{};
-        if (m_joysticks->position(0, &info) != JoystickStatus::Ok)
+        if (pos(0, &info) != JoystickStatus::Ok)
             return false;
         got = {info.x, info.y, info.z, info.r, info.buttons, info.pov};
         return got == expected;
@@ -376,8 +383,9 @@ void TestEvdevJoysticks::deviceKeepsItsOwnValues()
 
     // The records hold 0..65535; the device its own ranges and raw values.
     const EvdevDevice *device = m_joysticks->device(0);
-    const JoystickMapping *mapping = m_joysticks->mapping(0);
-    QVERIFY(device && mapping);
+    QVERIFY(device);
+    const JoystickMapping mappingOfDevice(device->description());
+    const JoystickMapping *mapping = &mappingOfDevice;
     const DeviceDescription &description = device->description();
     QCOMPARE(description.id.bustype, std::uint16_t(BUS_USB));
     QCOMPARE(description.id.vendor, std::uint16_t(0x045e));
@@ -397,7 +405,7 @@ void TestEvdevJoysticks::deviceKeepsItsOwnValues()
     QCOMPARE(r->maximum, 255);
     QCOMPARE(device->absValue(ABS_RZ), 17);
     QVERIFY(!m_joysticks->device(1));
-    QVERIFY(!m_joysticks->mapping(1));
+    QVERIFY(!m_joysticks->device(1));
 }
 
 void TestEvdevJoysticks::unplugAndReplug()
@@ -558,14 +566,14 @@ void TestEvdevJoysticks::unreadableToldOnce()
 
 void TestEvdevJoysticks::readError_data()
 {
-    QTest::addColumn<bool>("capabilitiesFirst");
-    QTest::newRow("met by the position query") << false;
-    QTest::newRow("met by a capabilities query, told by the next position query") << true;
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("told by the position query after the read") << false;
+    QTest::newRow("told by every query until the next read") << true;
 }
 
 void TestEvdevJoysticks::readError()
 {
-    QFETCH(bool, capabilitiesFirst);
+    QFETCH(bool, askedAgain);
 
     addDevice("flightstick", 3);
     m_joysticks = std::make_unique<EvdevJoysticks>();
@@ -578,9 +586,16 @@ void TestEvdevJoysticks::readError()
     QVERIFY(deviceEnd >= 0);
     const input_event half{};
     QCOMPARE(write(deviceEnd, &half, sizeof half / 2), ssize_t(sizeof half / 2));
-    if (capabilitiesFirst)
-        QVERIFY(caps(0));
-    QCOMPARE(pos(0), JoystickStatus::ReadFailed);
+    StateRecords records(*m_joysticks);
+    QCOMPARE(records.read(0), -EINVAL);
+    JoystickCapabilities c{};
+    QCOMPARE(records.capabilities(0, &c), JoystickStatus::Ok);
+    JoystickPosition failed{};
+    QCOMPARE(records.position(0, &failed), JoystickStatus::ReadFailed);
+    if (askedAgain) {
+        QCOMPARE(records.capabilities(0, &c), JoystickStatus::Ok);
+        QCOMPARE(records.position(0, &failed), JoystickStatus::ReadFailed);
+    }
 
     // The device is still there, and the failure is not repeated.
     QVERIFY(caps(0));
@@ -693,14 +708,15 @@ void TestEvdevJoysticks::badArguments()
 {
     addDevice("flightstick", 3);
     m_joysticks = std::make_unique<EvdevJoysticks>();
+    StateRecords records(*m_joysticks);
     JoystickCapabilities c{};
-    QCOMPARE(m_joysticks->capabilities(0, nullptr), JoystickStatus::BadArgument);
-    QCOMPARE(m_joysticks->capabilities(16, &c), JoystickStatus::BadArgument);
+    QCOMPARE(records.capabilities(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(records.capabilities(16, &c), JoystickStatus::BadArgument);
     JoystickPosition info{};
-    QCOMPARE(m_joysticks->position(0, nullptr), JoystickStatus::BadArgument);
-    QCOMPARE(m_joysticks->position(16, &info), JoystickStatus::BadArgument);
-    QCOMPARE(m_joysticks->position(1, &info), JoystickStatus::Unplugged);
-    QCOMPARE(m_joysticks->position(0, &info), JoystickStatus::Ok);
+    QCOMPARE(records.position(0, nullptr), JoystickStatus::BadArgument);
+    QCOMPARE(records.position(16, &info), JoystickStatus::BadArgument);
+    QCOMPARE(records.position(1, &info), JoystickStatus::Unplugged);
+    QCOMPARE(records.position(0, &info), JoystickStatus::Ok);
 }
 
 void TestEvdevJoysticks::describe()
@@ -748,18 +764,22 @@ void TestEvdevJoysticks::serialFollowsTheDevice()
     QCOMPARE(m_joysticks->serial(16), std::uint64_t(0));
 
     removeDevice(3);
-    QTRY_COMPARE(m_joysticks->serial(0), std::uint64_t(0));
+    auto serialAfterNews = [&] {
+        m_joysticks->takeHotplugNews(0);
+        return m_joysticks->serial(0);
+    };
+    QTRY_COMPARE(serialAfterNews(), std::uint64_t(0));
     // The same stick back on the same ID is still another device to watch.
     addDevice("flightstick", 4);
-    QTRY_VERIFY(m_joysticks->serial(0) != 0);
+    QTRY_VERIFY(serialAfterNews() != 0);
     QVERIFY(m_joysticks->serial(0) != first);
 }
 
 void TestEvdevJoysticks::everyEventReachesTheObserver_data()
 {
     QTest::addColumn<bool>("byPositionQueries");
-    QTest::newRow("read by the position queries") << true;
-    QTest::newRow("read by readNow") << false;
+    QTest::newRow("read, the records asked after each read") << true;
+    QTest::newRow("read alone") << false;
 }
 
 void TestEvdevJoysticks::everyEventReachesTheObserver()
@@ -876,6 +896,61 @@ void TestEvdevJoysticks::readsWhileNobodyAsks()
     QCOMPARE(pos(0, &after), JoystickStatus::Ok);
     const DeviceDescription &stick = m_joysticks->device(0)->description();
     QCOMPARE(after.x, JoystickMapping::scale(100, *stick.axis(ABS_X)));
+}
+
+void TestEvdevJoysticks::gettersReadNothing()
+{
+    // Events wait, read by the driver's thread, and a pad has been plugged
+    // in: until readNow() neither reaches what the getters tell.
+    addDevice("flightstick", 3);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    Recorder recorder;
+    m_joysticks->watch(0, &recorder);
+    const auto unwatch = qScopeGuard([&] { m_joysticks->unwatch(&recorder); });
+    const int ready = m_joysticks->readableFd(0);
+    QVERIFY(ready >= 0);
+    auto readable = [ready] {
+        pollfd p{ready, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    StateRecords records(*m_joysticks);
+    JoystickPosition before{};
+    QCOMPARE(records.position(0, &before), JoystickStatus::Ok);
+    const std::uint64_t serial = m_joysticks->serial(0);
+
+    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
+    const Events moved = Events().at(10).abs(ABS_X, 1023).key(BTN_TRIGGER, 1).syn();
+    QCOMPARE(writeEvents(deviceEnd, moved), sizeOf(moved));
+    QTRY_VERIFY(readable());
+    addDevice("gamepad", 6);
+
+    for (int i = 0; i < 3; ++i) {
+        JoystickCapabilities caps{};
+        QCOMPARE(records.capabilities(0, &caps), JoystickStatus::Ok);
+        JoystickPosition now{};
+        QCOMPARE(records.position(0, &now), JoystickStatus::Ok);
+        QCOMPARE(now.x, before.x);
+        QCOMPARE(now.buttons, before.buttons);
+        JoystickDevices::Info info;
+        QVERIFY(m_joysticks->describe(0, &info));
+        QVERIFY(!m_joysticks->describe(1, &info));
+        QCOMPARE(m_joysticks->state(0)->absValue(ABS_X), 512);
+        QVERIFY(!m_joysticks->state(0)->keyDown(BTN_TRIGGER));
+        QCOMPARE(m_joysticks->serial(0), serial);
+        QCOMPARE(m_joysticks->serial(1), std::uint64_t(0));
+        QCOMPARE(m_joysticks->nodes().size(), std::size_t(1));
+    }
+    QVERIFY(recorder.seen.isEmpty());
+    QVERIFY(readable());
+
+    QTRY_VERIFY(records.read(0) == 0 && m_joysticks->serial(1) != 0);
+    QCOMPARE(recorder.seen, QStringList({"10000 3 0 1023", "10000 1 288 1", "10000 0 0 0"}));
+    QCOMPARE(m_joysticks->state(0)->absValue(ABS_X), 1023);
+    JoystickPosition after{};
+    QCOMPARE(records.position(0, &after), JoystickStatus::Ok);
+    QCOMPARE(after.x, 65535u);
+    QCOMPARE(after.buttons, 1u);
+    QVERIFY(!readable());
 }
 
 QTEST_GUILESS_MAIN(TestEvdevJoysticks)

@@ -11,6 +11,7 @@
 #include "evdevjoysticks.h"
 #include "mainwindow.h"
 #include "processusage.h"
+#include "staterecords.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -102,8 +103,11 @@ QString TestFaults::tick()
 
 JoystickStatus TestFaults::pos(JoystickPosition *info)
 {
+    // As the window's tick asks: read, then the record.
     *info = JoystickPosition{};
-    return m_joysticks->position(0, info);
+    StateRecords records(*m_joysticks);
+    records.read(0);
+    return records.position(0, info);
 }
 
 void TestFaults::replugCycles()
@@ -195,7 +199,7 @@ void TestFaults::lostReports()
     auto stick = plug("flightstick", 3);
     m_joysticks = std::make_unique<EvdevJoysticks>();
     JoystickCapabilities caps{};
-    QCOMPARE(m_joysticks->capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(StateRecords(*m_joysticks).capabilities(0, &caps), JoystickStatus::Ok);
     stick->send(report({{EV_ABS, ABS_X, 0}}));
     JoystickPosition info{};
     QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.x == caps.xMin);

@@ -15,6 +15,7 @@
 #include "forcefeedbackplayer.h"
 #include "nodereport.h"
 #include "processusage.h"
+#include "staterecords.h"
 #include "withoutdacoverride.h"
 
 #include <QSignalSpy>
@@ -234,7 +235,9 @@ bool TestForceFeedback::stillReads(EmulatedEvdevNode &node, unsigned button)
     waited.start();
     while (waited.elapsed() < Patience) {
         info = JoystickPosition{};
-        if (m_joysticks->position(0, &info) == JoystickStatus::Ok && (info.buttons & (1u << button)))
+        StateRecords records(*m_joysticks);
+        records.read(0);
+        if (records.position(0, &info) == JoystickStatus::Ok && (info.buttons & (1u << button)))
             break;
         QTest::qWait(10);
     }
@@ -872,15 +875,17 @@ void TestForceFeedback::readingNeverOpensForWriting()
     auto pad = plug("rumblepad", 3);
     auto wheel = plug("ffwheel", 4);
     m_joysticks = std::make_unique<EvdevJoysticks>();
+    StateRecords records(*m_joysticks);
     JoystickCapabilities caps{};
-    QCOMPARE(m_joysticks->capabilities(0, &caps), JoystickStatus::Ok);
-    QCOMPARE(m_joysticks->capabilities(1, &caps), JoystickStatus::Ok);
+    QCOMPARE(records.capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(records.capabilities(1, &caps), JoystickStatus::Ok);
     JoystickDevices::Info info;
     QVERIFY(m_joysticks->describe(0, &info) && m_joysticks->describe(1, &info));
     QVERIFY(stillReads(*pad, 3));
     wheel->send(report({{EV_ABS, ABS_X, 1000}}));
     JoystickPosition position{};
-    QTRY_VERIFY_WITH_TIMEOUT(m_joysticks->position(1, &position) == JoystickStatus::Ok && position.x != 32768,
+    QTRY_VERIFY_WITH_TIMEOUT(records.read(1) == 0 && records.position(1, &position) == JoystickStatus::Ok
+                                 && position.x != 32768,
                              Patience);
     QCOMPARE(m_joysticks->readNow(1), 0);
     m_joysticks.reset();

@@ -11,6 +11,7 @@
 #include "joystickmapping.h"
 #include "recordedjoysticks.h"
 #include "recordingfile.h"
+#include "staterecords.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -917,10 +918,11 @@ void TestRecording::replayFollowsTheFile()
     std::int64_t now = 1000000;
     Collector seen;
     RecordedJoysticks replay(r, "/tmp/steps.evemu", false, [&] { return now; });
+    StateRecords records(replay);
     replay.watch(0, &seen);
 
     JoystickCapabilities caps{};
-    QCOMPARE(replay.capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(records.capabilities(0, &caps), JoystickStatus::Ok);
     QCOMPARE(QByteArray(caps.name), QByteArray("Replayed Stick"));
     QCOMPARE(caps.buttonCount, 1u);
     QCOMPARE(caps.axisCount, 2u);
@@ -939,8 +941,9 @@ void TestRecording::replayFollowsTheFile()
                           {60000, 1023, false, 12}, {999999999, 1023, false, 12}};
     for (const Step &step : steps) {
         now = 1000000 + step.at;
+        QCOMPARE(records.read(0), 0);
         JoystickPosition position{};
-        QCOMPARE(replay.position(0, &position), JoystickStatus::Ok);
+        QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
         const JoystickPosition expected = expectedPosition(r, step.x, step.trigger);
         QCOMPARE(position.x, expected.x);
         QCOMPARE(position.y, expected.y);
@@ -1010,8 +1013,10 @@ void TestRecording::replayAtRest()
 
     QVERIFY(replay.finished());
     now = 60 * 1000000;
+    StateRecords records(replay);
+    QCOMPARE(records.read(0), 0);
     JoystickPosition position{};
-    QCOMPARE(replay.position(0, &position), JoystickStatus::Ok);
+    QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
     const JoystickPosition expected = expectedPosition(r, 512, false);
     QCOMPARE(position.x, expected.x);
     QCOMPARE(position.y, JoystickMapping::scale(511, *r.description.axis(ABS_Y)));
@@ -1030,10 +1035,11 @@ void TestRecording::replayIds()
 
     JoystickPosition position{};
     JoystickCapabilities caps{};
-    QCOMPARE(replay->position(1, &position), JoystickStatus::Unplugged);
-    QCOMPARE(replay->capabilities(15, &caps), JoystickStatus::Unplugged);
-    QCOMPARE(replay->position(16, &position), JoystickStatus::BadArgument);
-    QCOMPARE(replay->position(0, nullptr), JoystickStatus::BadArgument);
+    StateRecords records(*replay);
+    QCOMPARE(records.position(1, &position), JoystickStatus::Unplugged);
+    QCOMPARE(records.capabilities(15, &caps), JoystickStatus::Unplugged);
+    QCOMPARE(records.position(16, &position), JoystickStatus::BadArgument);
+    QCOMPARE(records.position(0, nullptr), JoystickStatus::BadArgument);
     QCOMPARE(replay->serial(1), std::uint64_t(0));
     QVERIFY(replay->serial(0) != 0);
     QVERIFY(!replay->state(1));
@@ -1143,10 +1149,9 @@ void TestRecording::fastForward()
     std::vector<std::int64_t> pacedReadAt;
     pacedSeen.onEvent = [&](const Seen &) { pacedReadAt.push_back(5000000 + now); };
     paced.watch(0, &pacedSeen);
-    JoystickPosition position{};
     while (!paced.finished()) {
-        now += 4000; // a poll every 4 ms
-        paced.position(0, &position);
+        now += 4000; // a read every 4 ms
+        paced.readNow(0);
     }
     QCOMPARE(fastSeen.seen, pacedSeen.seen);
     QCOMPARE(fastSeen.seen, seenOf(r.events));

@@ -12,6 +12,7 @@
 #include "mainwindow.h"
 #include "recordingfile.h"
 #include "scriptedjoysticks.h"
+#include "staterecords.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -169,11 +170,12 @@ void TestRecordings::answersForEachId()
     QCOMPARE(info.driver, std::string(RecordedJoysticks::DriverName));
     QVERIFY(!combined.describe(2, &info));
 
-    // The recording's records come from its own mapping.
+    // The recording's records come from its own description.
+    StateRecords records(combined);
     JoystickCapabilities caps{};
-    QCOMPARE(combined.capabilities(1, &caps), JoystickStatus::Ok);
+    QCOMPARE(records.capabilities(1, &caps), JoystickStatus::Ok);
     QCOMPARE(caps.buttonCount, 1u);
-    QCOMPARE(combined.capabilities(16, &caps), JoystickStatus::BadArgument);
+    QCOMPARE(records.capabilities(16, &caps), JoystickStatus::BadArgument);
 
     // Serials tell devices apart: a recording opened again is another.
     const std::uint64_t first = combined.serial(1);
@@ -193,8 +195,9 @@ void TestRecordings::answersForEachId()
     // Without a live driver (--replay), the other IDs are empty.
     CombinedJoysticks alone(nullptr);
     QCOMPARE(alone.open(replay.make()), std::optional<std::uint32_t>(0));
-    QCOMPARE(alone.capabilities(0, &caps), JoystickStatus::Ok);
-    QCOMPARE(alone.capabilities(1, &caps), JoystickStatus::Unplugged);
+    StateRecords aloneRecords(alone);
+    QCOMPARE(aloneRecords.capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(aloneRecords.capabilities(1, &caps), JoystickStatus::Unplugged);
     QCOMPARE(alone.serial(1), std::uint64_t(0));
     QCOMPARE(alone.state(1), nullptr);
     QCOMPARE(alone.readNow(1), -ENODEV);
