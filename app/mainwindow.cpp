@@ -23,12 +23,15 @@
 #include <cerrno>
 #include <limits>
 
+MainWindow::MainWindow(JoystickDevices &devices, JoystickRecords &records, QWidget *parent)
+    : MainWindow(devices, parent)
+{
+    m_records = &records;
+}
+
 MainWindow::MainWindow(JoystickDevices &devices, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_devices(devices), m_stateRecords(devices)
-    , m_records(dynamic_cast<JoystickRecords *>(&devices))
 {
-    if (!m_records)
-        m_records = &m_stateRecords;
     m_ui->setupUi(this);
     // Lamps, traces, legend and the white chart are designed for a light
     // face, so the window, its menus included, keeps the style's light

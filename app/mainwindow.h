@@ -45,6 +45,10 @@ public:
     static constexpr int TickMs = 40;
 
     explicit MainWindow(JoystickDevices &devices, QWidget *parent = nullptr);
+    // The tick asks records instead of making them from the devices'
+    // state: those of a driver that scripts them, statuses and faults
+    // included (the tests' double).
+    MainWindow(JoystickDevices &devices, JoystickRecords &records, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     QComboBox *idCombo() const;
@@ -99,10 +103,10 @@ private:
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     JoystickDevices &m_devices;
-    // The records the tick asks: the driver's own when it answers them
-    // (the scripted one), else made from its state.
+    // The records the tick asks: made from the devices' state, unless
+    // others were given.
     StateRecords m_stateRecords;
-    JoystickRecords *m_records;
+    JoystickRecords *m_records = &m_stateRecords;
     ButtonLamps m_lamps;
     AboutBox *m_aboutBox = nullptr;
     DetailsWindow *m_details = nullptr;

@@ -263,7 +263,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static QApplication app(argc, argv);
     setUpApplication(app);
     static Window made{ScriptedJoysticks(), nullptr};
-    made.mainWindow = std::make_unique<MainWindow>(made.joysticks);
+    made.mainWindow = std::make_unique<MainWindow>(made.joysticks, made.joysticks);
     window = &made;
     // One tick with the scripted stick loads the fonts, which allocates
     // once for good; inside an input it would look like a leak.

@@ -15,7 +15,7 @@
 // gets to run, because the tests never return to the event loop.
 struct DisplayFixture {
     ScriptedJoysticks joysticks;
-    std::unique_ptr<MainWindow> mainWindow = std::make_unique<MainWindow>(joysticks);
+    std::unique_ptr<MainWindow> mainWindow = std::make_unique<MainWindow>(joysticks, joysticks);
 
     void tick() { mainWindow->tick(); }
 

@@ -291,7 +291,7 @@ private slots:
         const QImage shown = QApplication::windowIcon().pixmap(QSize(32, 32)).toImage();
         QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), icon.convertToFormat(QImage::Format_ARGB32));
         ScriptedJoysticks joysticks;
-        MainWindow mainWindow(joysticks);
+        MainWindow mainWindow(joysticks, joysticks);
         QCOMPARE(mainWindow.windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
                  icon.convertToFormat(QImage::Format_ARGB32));
     }
@@ -314,7 +314,7 @@ private slots:
         QFETCH(bool, inInstructions);
         QFETCH(bool, closes);
         ScriptedJoysticks joysticks;
-        MainWindow mainWindow(joysticks);
+        MainWindow mainWindow(joysticks, joysticks);
         mainWindow.show();
         bool closed = false;
         aboutWhileOpen(mainWindow, [&](AboutBox &box) {
@@ -331,7 +331,7 @@ private slots:
     void aboutCommands()
     {
         ScriptedJoysticks joysticks;
-        MainWindow mainWindow(joysticks);
+        MainWindow mainWindow(joysticks, joysticks);
         mainWindow.show();
         mainWindow.move(0, 0);
         QList<QPointer<AboutBox>> opened;
@@ -364,7 +364,7 @@ private slots:
     void ticksRunWhileOpen()
     {
         ScriptedJoysticks joysticks;
-        MainWindow mainWindow(joysticks);
+        MainWindow mainWindow(joysticks, joysticks);
         mainWindow.show();
         qsizetype whenOpened = -1;
         // Between the step and the close only the box's own modal loop runs,

@@ -185,7 +185,7 @@ void TestCentring::opensCentredInPlace()
 {
     QFETCH(bool, about);
     ScriptedJoysticks joysticks;
-    MainWindow mainWindow(joysticks);
+    MainWindow mainWindow(joysticks, joysticks);
     std::unique_ptr<AboutBox> box;
     QWidget *window = &mainWindow;
     if (about) {
@@ -237,7 +237,7 @@ void TestCentring::detailsOpenBeside()
     // 79 buttons: more than a 768-pixel screen holds.
     ScriptedJoysticks joysticks;
     joysticks.plug(0, ScriptedJoysticks::device(FixtureDevice::named("wheel79"), 3));
-    MainWindow mainWindow(joysticks);
+    MainWindow mainWindow(joysticks, joysticks);
     ScreenWatch watch;
     QVERIFY(watch.ok());
     mainWindow.show();

@@ -161,7 +161,7 @@ private slots:
     {
         joysticks = std::make_unique<ScriptedJoysticks>();
         joysticks->plug(0, gamepad());
-        mainWindow = std::make_unique<MainWindow>(*joysticks);
+        mainWindow = std::make_unique<MainWindow>(*joysticks, *joysticks);
     }
     void cleanup()
     {

@@ -86,7 +86,7 @@ private slots:
     {
         joysticks = std::make_unique<ScriptedJoysticks>();
         joysticks->plug(0, hotas());
-        mainWindow = std::make_unique<MainWindow>(*joysticks);
+        mainWindow = std::make_unique<MainWindow>(*joysticks, *joysticks);
     }
     void cleanup()
     {

@@ -67,7 +67,7 @@ private slots:
     void init()
     {
         joysticks = ScriptedJoysticks();
-        mainWindow = std::make_unique<MainWindow>(joysticks);
+        mainWindow = std::make_unique<MainWindow>(joysticks, joysticks);
     }
     void cleanup()
     {
@@ -198,7 +198,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, last);
         joysticks.count = idCount;
-        mainWindow = std::make_unique<MainWindow>(joysticks);
+        mainWindow = std::make_unique<MainWindow>(joysticks, joysticks);
 
         QCOMPARE(mainWindow->idCombo()->count(), count + 1);
         QCOMPARE(mainWindow->idCombo()->itemText(0), QStringLiteral("0"));
