@@ -646,12 +646,12 @@ int CommandLine::version(std::ostream &out, std::ostream &) const
 int CommandLine::list(std::ostream &out, std::ostream &err) const
 {
     const EvdevJoysticks joysticks;
-    const std::vector<NodeReport> nodes = joysticks.nodes();
+    const std::vector<NodeStatus> nodes = joysticks.nodes();
     out << formatNodeList(nodes);
     if (nodes.empty())
         err << m_program.toStdString() << ": no input event nodes (/dev/input/event*) found\n";
-    const bool readable = std::any_of(nodes.begin(), nodes.end(), [](const NodeReport &node) {
-        return node.verdict == NodeReport::Verdict::Joystick;
+    const bool readable = std::any_of(nodes.begin(), nodes.end(), [](const NodeStatus &node) {
+        return node.verdict == NodeStatus::Verdict::Joystick;
     });
     return readable ? Success : Failure;
 }

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
         live = std::make_unique<EvdevJoysticks>();
         // A joystick the user may not read shows as absent; this says why,
         // once for each such node.
-        live->setUnreadableHandler([](const NodeReport &node) {
+        live->setUnreadableHandler([](const NodeStatus &node) {
             std::cerr << "quivermark: " << node.unreadableLine() << std::endl;
         });
     }

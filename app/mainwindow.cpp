@@ -5,7 +5,7 @@
 #include "detailswindow.h"
 #include "devicerecorder.h"
 #include "devicetext.h"
-#include "errorreport.h"
+#include "errorbox.h"
 #include "joystickdevices.h"
 #include "povindicator.h"
 #include "recordingopener.h"
@@ -100,7 +100,7 @@ std::uint32_t MainWindow::chosenId() const
 
 void MainWindow::tick()
 {
-    ErrorReport::guard([this] {
+    ErrorBox::guard([this] {
         runSamplingTick(*m_records, chosenId(), displays());
     });
 }

@@ -30,7 +30,7 @@ class MainWindow;
 // the lamps, one chart segment per axis, the POV needle, and finally one
 // scroll and one copy of the chart to the screen. A failed query ends the
 // tick with its status text; a failed checked operation ends it with the
-// application's error report.
+// application's error box.
 //
 // File > Device Details... opens the one details window beside this one;
 // it follows the ID chosen here. File > Record... records the device at the

@@ -82,7 +82,7 @@ void Figures(benchmark::State &state)
         state.PauseTiming();
         f.feed();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(f.window.watch().report());
+        benchmark::DoNotOptimize(f.window.watch().snapshot());
     }
 }
 BENCHMARK(Figures)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,7 @@ QString noise(double stddev)
 }
 
 // Another axis, or the same one declared otherwise.
-bool sameAxis(const DeviceReport::Axis &a, const DeviceReport::Axis &b)
+bool sameAxis(const DetailsSnapshot::Axis &a, const DetailsSnapshot::Axis &b)
 {
     return a.code == b.code && a.name == b.name && a.minimum == b.minimum && a.maximum == b.maximum
            && a.fuzz == b.fuzz && a.flat == b.flat && a.resolution == b.resolution;
@@ -46,7 +46,7 @@ bool shownDiffers(const AxisStats::Figures &was, const AxisStats::Figures &now, 
 
 } // namespace
 
-void AxesTableModel::setAxes(const std::vector<DeviceReport::Axis> &axes)
+void AxesTableModel::setAxes(const std::vector<DetailsSnapshot::Axis> &axes)
 {
     bool same = axes.size() == m_axes.size();
     for (std::size_t i = 0; same && i < axes.size(); ++i)
@@ -112,7 +112,7 @@ QString AxesTableModel::caption(int column)
     }
 }
 
-QString AxesTableModel::text(const DeviceReport::Axis &a, int column)
+QString AxesTableModel::text(const DetailsSnapshot::Axis &a, int column)
 {
     const AxisStats::Figures &f = a.figures;
     switch (column) {
@@ -147,7 +147,7 @@ QString AxesTableModel::text(const DeviceReport::Axis &a, int column)
     }
 }
 
-QString AxesTableModel::widestText(const DeviceReport::Axis &a, int column)
+QString AxesTableModel::widestText(const DetailsSnapshot::Axis &a, int column)
 {
     const QString minimum = QString::number(a.minimum);
     const QString maximum = QString::number(a.maximum);
@@ -186,7 +186,7 @@ QVariant AxesTableModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    const DeviceReport::Axis &a = m_axes[std::size_t(index.row())];
+    const DetailsSnapshot::Axis &a = m_axes[std::size_t(index.row())];
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

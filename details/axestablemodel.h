@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicereport.h"
+#include "detailssnapshot.h"
 
 #include <QAbstractTableModel>
 
@@ -8,7 +8,7 @@
 
 // The axes of the device details as a table: one row per axis in the
 // kernel's order, the columns of the text report, which takes its
-// captions and cells from here too. Each newer report tells the views
+// captions and cells from here too. Each newer snapshot tells the views
 // only the cells it changed; other axes (another device) reset the model.
 //
 // Besides its text, every cell answers FigureDelegate::WidestTextRole
@@ -25,11 +25,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setAxes(const std::vector<DeviceReport::Axis> &axes);
+    void setAxes(const std::vector<DetailsSnapshot::Axis> &axes);
 
     static QString caption(int column);
-    static QString text(const DeviceReport::Axis &axis, int column);
-    static QString widestText(const DeviceReport::Axis &axis, int column);
+    static QString text(const DetailsSnapshot::Axis &axis, int column);
+    static QString widestText(const DetailsSnapshot::Axis &axis, int column);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -37,5 +37,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<DeviceReport::Axis> m_axes;
+    std::vector<DetailsSnapshot::Axis> m_axes;
 };

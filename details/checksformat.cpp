@@ -1,7 +1,7 @@
 #include "checksformat.h"
 
 #include "checkmessages.h"
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "eventcodename.h"
 #include "pollingcheck.h"
 #include "stickcheck.h"

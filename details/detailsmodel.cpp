@@ -1,10 +1,10 @@
 #include "detailsmodel.h"
 
 #include "checksformat.h"
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "reportformat.h"
 
-void DetailsModel::update(const DeviceReport &r)
+void DetailsModel::update(const DetailsSnapshot &r)
 {
     if (r.present) {
         m_identity = DeviceIdentity::from(r);
@@ -34,7 +34,7 @@ void DetailsModel::update(const DeviceReport &r)
 
     m_buttons.clear();
     m_buttons.reserve(r.buttons.size());
-    for (const DeviceReport::Button &b : r.buttons)
+    for (const DetailsSnapshot::Button &b : r.buttons)
         m_buttons.push_back(
             {QString::fromStdString(b.name), b.figures.down, b.figures.presses, b.figures.shortPresses});
 

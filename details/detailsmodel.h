@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-struct DeviceReport;
+struct DetailsSnapshot;
 
-// What the details window shows, made from one DeviceReport after
+// What the details window shows, made from one DetailsSnapshot after
 // another: the texts of its labels, the cells of its button grid and the
 // axes as a table model. Without a device every text is empty, bar the
 // status line and the unreadable nodes.
@@ -31,7 +31,7 @@ public:
         QString clockSteps;
     };
 
-    void update(const DeviceReport &report);
+    void update(const DetailsSnapshot &snapshot);
 
     const QString &status() const { return m_status; }
     const DeviceIdentity &identity() const { return m_identity; }

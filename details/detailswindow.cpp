@@ -50,7 +50,7 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
 
 void DetailsWindow::followForceFeedback()
 {
-    const JoystickDevices::Info info = m_watch.present() ? m_watch.report().info : JoystickDevices::Info{};
+    const JoystickDevices::Info info = m_watch.present() ? m_watch.snapshot().info : JoystickDevices::Info{};
     forceFeedbackPanel->setDevice(info.devnode, info.description);
 }
 
@@ -100,7 +100,7 @@ void DetailsWindow::hideEvent(QHideEvent *event)
 void DetailsWindow::refresh()
 {
     m_watch.follow();
-    m_model.update(m_watch.report());
+    m_model.update(m_watch.snapshot());
     present();
 }
 
@@ -129,7 +129,7 @@ void DetailsWindow::openChecks()
 
 void DetailsWindow::copyClicked()
 {
-    QGuiApplication::clipboard()->setText(ReportFormat::text(m_watch.report()));
+    QGuiApplication::clipboard()->setText(ReportFormat::text(m_watch.snapshot()));
 }
 
 void DetailsWindow::present()

@@ -1,6 +1,6 @@
 #include "deviceidentity.h"
 
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "recordedjoysticks.h"
 #include "reportformat.h"
 
@@ -15,7 +15,7 @@ QString orNone(const std::string &s)
 
 } // namespace
 
-DeviceIdentity DeviceIdentity::from(const DeviceReport &r)
+DeviceIdentity DeviceIdentity::from(const DetailsSnapshot &r)
 {
     const DeviceDescription &d = r.info.description;
     QStringList kinds;

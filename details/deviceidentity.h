@@ -2,7 +2,7 @@
 
 #include <QString>
 
-struct DeviceReport;
+struct DetailsSnapshot;
 
 // Who the device is, as people read it: what the details window shows
 // beside its captions and the text report prints beside its labels.
@@ -21,7 +21,7 @@ struct DeviceIdentity {
     QString recording; // the file, when the device is a recording; empty otherwise
     QString forceFeedback; // what it declares, as ReportFormat::forceFeedback() says; "none"
 
-    static DeviceIdentity from(const DeviceReport &report);
+    static DeviceIdentity from(const DetailsSnapshot &snapshot);
 
     // An id or version as 4 hex digits.
     static QString hex4(unsigned value);

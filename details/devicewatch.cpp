@@ -68,7 +68,7 @@ bool DeviceWatch::follow()
     // The driver has let go of the device by now, but its figures are all
     // here.
     if (m_stats)
-        m_departed = report();
+        m_departed = snapshot();
     stop();
     m_serial = serial;
     if (serial != 0)
@@ -193,12 +193,12 @@ void DeviceWatch::reset()
     m_recordedFrom = m_recordedTo;
 }
 
-DeviceReport DeviceWatch::report()
+DetailsSnapshot DeviceWatch::snapshot()
 {
-    DeviceReport r;
+    DetailsSnapshot r;
     r.id = m_id;
-    for (const NodeReport &node : m_devices.nodes())
-        if (node.verdict == NodeReport::Verdict::Unreadable)
+    for (const NodeStatus &node : m_devices.nodes())
+        if (node.verdict == NodeStatus::Verdict::Unreadable)
             r.unreadable.push_back(node);
     if (!m_stats)
         return r;

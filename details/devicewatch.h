@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicechecks.h"
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "joystickdevices.h"
 #include "deviceclock.h"
 #include "devicestats.h"
@@ -21,7 +21,7 @@
 // every event it sends goes into its statistics, whether the main window's
 // tick or this watch reads it. follow() notices another device at the ID,
 // which starts the figures afresh; those of the device that left are kept
-// (departedReport()).
+// (departedSnapshot()).
 //
 // While active the device is read in a PacedReader's rhythm: as soon as it
 // has events, and then every ReadPauseMs for as long as events keep coming,
@@ -57,7 +57,7 @@ public:
     // For a recording taken in at once rather than at its pace: each event
     // counts as read at its own timestamp, so that the recording's pauses
     // stay pauses and never look like a clock that jumped ahead, and
-    // report() is as of the recording's time (the last event's, or a later
+    // snapshot() is as of the recording's time (the last event's, or a later
     // one given to advanceTo()), its seconds from the first event.
     void setRecorded(bool recorded) { m_recorded = recorded; }
     bool recorded() const { return m_recorded; }
@@ -75,11 +75,11 @@ public:
     // Starts the figures "since the last reset" again, and the checks.
     void reset();
     // The figures as of now.
-    DeviceReport report();
+    DetailsSnapshot snapshot();
     // The figures of the device that last left the ID (or made way for
     // another) while watched, as they stood when the watch noticed; present
     // is false when none has.
-    const DeviceReport &departedReport() const { return m_departed; }
+    const DetailsSnapshot &departedSnapshot() const { return m_departed; }
 
 signals:
     // Another device (or none) is watched now.
@@ -106,7 +106,7 @@ private:
     std::unique_ptr<DeviceStats> m_stats;
     bool m_checksWanted = false;
     std::unique_ptr<DeviceChecks> m_checks;
-    DeviceReport m_departed;
+    DetailsSnapshot m_departed;
     DeviceClock m_clock;
     QElapsedTimer m_host;      // the host's steady clock
     qint64 m_sinceReset = 0;   // host time of the last reset, in ms

@@ -16,7 +16,7 @@ namespace {
 int noDevice(DeviceWatch &watch, std::uint32_t id, std::ostream &err)
 {
     err << "quivermark: ID " << id << " holds no readable joystick.\n";
-    const DeviceReport none = watch.report();
+    const DetailsSnapshot none = watch.snapshot();
     if (!none.unreadable.empty())
         err << ReportFormat::notReadable(none.unreadable).toStdString();
     return 1;
@@ -59,7 +59,7 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     if (!leftAfter)
         watch.follow();
 
-    DeviceReport report = leftAfter ? watch.departedReport() : watch.report();
+    DetailsSnapshot report = leftAfter ? watch.departedSnapshot() : watch.snapshot();
     report.leftAfterSeconds = leftAfter;
     if (json)
         out << ReportFormat::json(report).toStdString();
@@ -95,7 +95,7 @@ int runRecordedReport(RecordedJoysticks &replay, std::uint32_t id, std::optional
     if (span && !events.empty())
         watch.advanceTo(events.front().us + *span);
 
-    const DeviceReport report = watch.report();
+    const DetailsSnapshot report = watch.snapshot();
     if (json)
         out << ReportFormat::json(report).toStdString();
     else

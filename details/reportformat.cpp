@@ -3,7 +3,7 @@
 #include "axestablemodel.h"
 #include "checksformat.h"
 #include "deviceidentity.h"
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "devicetext.h"
 #include "eventcodename.h"
 
@@ -63,10 +63,10 @@ QJsonValue micros(const std::optional<Micros> &us)
     return us ? QJsonValue(qint64(*us)) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonArray unreadableJson(const std::vector<NodeReport> &nodes)
+QJsonArray unreadableJson(const std::vector<NodeStatus> &nodes)
 {
     QJsonArray list;
-    for (const NodeReport &node : nodes)
+    for (const NodeStatus &node : nodes)
         list.append(QJsonObject{{"node", plain(node.devnode)},
                                 {"name", plain(node.name)},
                                 {"reason", QString::fromStdString(node.reason())},
@@ -136,7 +136,7 @@ QString plain(const std::string &deviceString)
     return QString::fromStdString(DeviceText::printable(deviceString));
 }
 
-QString text(const DeviceReport &r)
+QString text(const DetailsSnapshot &r)
 {
     QString out = QStringLiteral("Quivermark details of joystick ID %1").arg(r.id);
     if (!r.present) {
@@ -181,7 +181,7 @@ QString text(const DeviceReport &r)
                 captions << AxesTableModel::caption(c);
             QList<QStringList> rows;
             rows << captions;
-            for (const DeviceReport::Axis &a : r.axes) {
+            for (const DetailsSnapshot::Axis &a : r.axes) {
                 QStringList row;
                 for (int c = 0; c < AxesTableModel::ColumnCount; ++c)
                     row << AxesTableModel::text(a, c);
@@ -196,7 +196,7 @@ QString text(const DeviceReport &r)
         } else {
             QList<QStringList> rows{{QStringLiteral("Button"), QStringLiteral("Down"), QStringLiteral("Presses"),
                                      QStringLiteral("Short")}};
-            for (const DeviceReport::Button &b : r.buttons)
+            for (const DetailsSnapshot::Button &b : r.buttons)
                 rows << QStringList{QString::fromStdString(b.name),
                                     b.figures.down ? QStringLiteral("yes") : QStringLiteral("no"),
                                     QString::number(b.figures.presses), QString::number(b.figures.shortPresses)};
@@ -212,17 +212,17 @@ QString text(const DeviceReport &r)
     return out;
 }
 
-QString notReadable(const std::vector<NodeReport> &nodes)
+QString notReadable(const std::vector<NodeStatus> &nodes)
 {
     if (nodes.empty())
         return QStringLiteral("Not readable: none\n");
     return QStringLiteral("Not readable:\n") + notReadableLines(nodes).join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QStringList notReadableLines(const std::vector<NodeReport> &nodes)
+QStringList notReadableLines(const std::vector<NodeStatus> &nodes)
 {
     QStringList lines;
-    for (const NodeReport &node : nodes) {
+    for (const NodeStatus &node : nodes) {
         lines << QStringLiteral("%1%2: %3")
                      .arg(plain(node.devnode),
                           node.name.empty() ? QString() : QStringLiteral(" (") + plain(node.name) + QLatin1Char(')'),
@@ -233,7 +233,7 @@ QStringList notReadableLines(const std::vector<NodeReport> &nodes)
     return lines;
 }
 
-QByteArray json(const DeviceReport &r)
+QByteArray json(const DetailsSnapshot &r)
 {
     QJsonObject o;
     o["id"] = qint64(r.id);
@@ -269,7 +269,7 @@ QByteArray json(const DeviceReport &r)
             {"clock_steps", qint64(rep.clockSteps)},
         };
         QJsonArray axes;
-        for (const DeviceReport::Axis &a : r.axes) {
+        for (const DetailsSnapshot::Axis &a : r.axes) {
             const AxisStats::Figures &f = a.figures;
             axes.append(QJsonObject{
                 {"code", int(a.code)},
@@ -290,7 +290,7 @@ QByteArray json(const DeviceReport &r)
         }
         o["axes"] = axes;
         QJsonArray buttons;
-        for (const DeviceReport::Button &b : r.buttons)
+        for (const DetailsSnapshot::Button &b : r.buttons)
             buttons.append(QJsonObject{
                 {"code", int(b.code)},
                 {"name", QString::fromStdString(b.name)},

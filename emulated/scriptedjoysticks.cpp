@@ -221,7 +221,7 @@ int ScriptedJoysticks::readableFd(std::uint32_t id)
     return it == m_slots.end() ? -1 : it->second.pipe[0];
 }
 
-std::vector<NodeReport> ScriptedJoysticks::nodes() const
+std::vector<NodeStatus> ScriptedJoysticks::nodes() const
 {
     return nodeReports;
 }

@@ -66,7 +66,7 @@ public:
     // Who watches the device at id, or nullptr.
     EventObserver *observer(std::uint32_t id) const;
 
-    std::vector<NodeReport> nodeReports; // what nodes() tells
+    std::vector<NodeStatus> nodeReports; // what nodes() tells
     int readCount = 0;
 
     std::uint32_t idCount() override;
@@ -81,7 +81,7 @@ public:
     void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
-    std::vector<NodeReport> nodes() const override;
+    std::vector<NodeStatus> nodes() const override;
 
 private:
     struct Slot {

@@ -2,7 +2,7 @@
 
 #include "devicedescription.h"
 #include "eventcodename.h"
-#include "nodereport.h"
+#include "nodestatus.h"
 
 #include <linux/input.h>
 

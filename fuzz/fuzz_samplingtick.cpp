@@ -8,7 +8,7 @@
 // The window is the real one over a scripted joysticks, made once; each
 // input starts like choosing a joystick ID (lamps hidden, memories unset)
 // on a white chart. Ticks run the window's tick directly, so a Failure
-// reaches this code instead of the error report.
+// reaches this code instead of the error box.
 //
 // Input: ticks of 97 bytes each, little-endian, to the end (at most 64;
 // a short last tick reads as zeros):

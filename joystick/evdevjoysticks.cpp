@@ -129,9 +129,9 @@ void EvdevJoysticks::rescan()
             release(slot);
     }
     std::vector<std::string> gone;
-    for (const NodeReport &report : m_nodes)
-        if (!present(report.devnode))
-            gone.push_back(report.devnode);
+    for (const NodeStatus &status : m_nodes)
+        if (!present(status.devnode))
+            gone.push_back(status.devnode);
     for (const std::string &devnode : gone)
         forget(devnode);
     for (const JoystickDiscovery::Candidate &node : nodes)
@@ -141,15 +141,15 @@ void EvdevJoysticks::rescan()
 void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
 {
     using Kind = JoystickDiscovery::Candidate::Kind;
-    using Verdict = NodeReport::Verdict;
-    NodeReport &report = reportOf(node);
+    using Verdict = NodeStatus::Verdict;
+    NodeStatus &status = statusOf(node);
     if (slotOf(node.devnode)) {
-        report.verdict = Verdict::Joystick;
+        status.verdict = Verdict::Joystick;
         return;
     }
     // Keyboards, mice and the like are never opened.
     if (node.kind == Kind::NotJoystick) {
-        report.verdict = Verdict::NotJoystick;
+        status.verdict = Verdict::NotJoystick;
         return;
     }
     Slot *free = nullptr;
@@ -159,7 +159,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
     }
     // Every ID taken: the device stays unlisted.
     if (!free && node.kind == Kind::Joystick) {
-        report.verdict = Verdict::NoFreeId;
+        status.verdict = Verdict::NoFreeId;
         return;
     }
     std::unique_ptr<EvdevDevice> device;
@@ -171,26 +171,26 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
         }
         // A node the user may not read counts as absent, and the user is
         // told why.
-        report.verdict = Verdict::Unreadable;
-        report.error = -rc;
+        status.verdict = Verdict::Unreadable;
+        status.error = -rc;
         tellUnreadable();
         return;
     }
     const DeviceDescription &description = device->description();
-    if (report.name.empty())
-        report.name = description.name;
-    if (!report.idKnown) {
-        report.idKnown = true;
-        report.bustype = description.id.bustype;
-        report.vendor = description.id.vendor;
-        report.product = description.id.product;
+    if (status.name.empty())
+        status.name = description.name;
+    if (!status.idKnown) {
+        status.idKnown = true;
+        status.bustype = description.id.bustype;
+        status.vendor = description.id.vendor;
+        status.product = description.id.product;
     }
     if (node.kind == Kind::Unknown && !description.looksLikeJoystick()) {
-        report.verdict = Verdict::NotJoystick;
+        status.verdict = Verdict::NotJoystick;
         return;
     }
     if (!free) {
-        report.verdict = Verdict::NoFreeId;
+        status.verdict = Verdict::NoFreeId;
         return;
     }
     const Identity identity{description.name, description.phys, description.uniq};
@@ -203,7 +203,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
     free->device = std::move(device);
     free->last = identity;
     free->serial = ++m_lastSerial;
-    report.verdict = Verdict::Joystick;
+    status.verdict = Verdict::Joystick;
 }
 
 void EvdevJoysticks::reserve(std::uint32_t id, bool reserved)
@@ -233,35 +233,35 @@ void EvdevJoysticks::release(Slot &slot)
     slot.device.reset();
 }
 
-NodeReport &EvdevJoysticks::reportOf(const JoystickDiscovery::Candidate &node)
+NodeStatus &EvdevJoysticks::statusOf(const JoystickDiscovery::Candidate &node)
 {
     auto it = std::find_if(m_nodes.begin(), m_nodes.end(),
-                           [&](const NodeReport &report) { return report.devnode == node.devnode; });
+                           [&](const NodeStatus &status) { return status.devnode == node.devnode; });
     if (it == m_nodes.end()) {
         const int number = JoystickDiscovery::eventNumber(node.devnode);
-        it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const NodeReport &report) {
-            return JoystickDiscovery::eventNumber(report.devnode) > number;
+        it = std::find_if(m_nodes.begin(), m_nodes.end(), [&](const NodeStatus &status) {
+            return JoystickDiscovery::eventNumber(status.devnode) > number;
         });
-        it = m_nodes.insert(it, NodeReport{});
+        it = m_nodes.insert(it, NodeStatus{});
         it->devnode = node.devnode;
     }
-    NodeReport &report = *it;
-    report.udevJoystick = node.kind == JoystickDiscovery::Candidate::Kind::Joystick;
+    NodeStatus &status = *it;
+    status.udevJoystick = node.kind == JoystickDiscovery::Candidate::Kind::Joystick;
     if (!node.name.empty())
-        report.name = node.name;
+        status.name = node.name;
     if (node.idKnown) {
-        report.idKnown = true;
-        report.bustype = node.bustype;
-        report.vendor = node.vendor;
-        report.product = node.product;
+        status.idKnown = true;
+        status.bustype = node.bustype;
+        status.vendor = node.vendor;
+        status.product = node.product;
     }
-    report.error = 0;
-    return report;
+    status.error = 0;
+    return status;
 }
 
 void EvdevJoysticks::forget(const std::string &devnode)
 {
-    std::erase_if(m_nodes, [&](const NodeReport &report) { return report.devnode == devnode; });
+    std::erase_if(m_nodes, [&](const NodeStatus &status) { return status.devnode == devnode; });
     m_told.erase(devnode);
 }
 
@@ -269,21 +269,21 @@ void EvdevJoysticks::tellUnreadable()
 {
     if (!m_onUnreadable)
         return;
-    for (const NodeReport &report : m_nodes) {
-        if (report.verdict == NodeReport::Verdict::Unreadable && m_told.insert(report.devnode).second)
-            m_onUnreadable(report);
+    for (const NodeStatus &status : m_nodes) {
+        if (status.verdict == NodeStatus::Verdict::Unreadable && m_told.insert(status.devnode).second)
+            m_onUnreadable(status);
     }
 }
 
-std::vector<NodeReport> EvdevJoysticks::nodes() const
+std::vector<NodeStatus> EvdevJoysticks::nodes() const
 {
-    std::vector<NodeReport> reports = m_nodes;
-    for (NodeReport &report : reports) {
+    std::vector<NodeStatus> statuses = m_nodes;
+    for (NodeStatus &status : statuses) {
         for (std::uint32_t id = 0; id < IdCount; ++id)
-            if (m_slots[id].device && m_slots[id].device->path() == report.devnode)
-                report.id = static_cast<int>(id);
+            if (m_slots[id].device && m_slots[id].device->path() == status.devnode)
+                status.id = static_cast<int>(id);
     }
-    return reports;
+    return statuses;
 }
 
 void EvdevJoysticks::setUnreadableHandler(UnreadableHandler handler)

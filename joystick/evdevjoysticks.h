@@ -2,7 +2,7 @@
 
 #include "joystickdiscovery.h"
 #include "joystickdevices.h"
-#include "nodereport.h"
+#include "nodestatus.h"
 
 #include <array>
 #include <bitset>
@@ -49,12 +49,12 @@ public:
 
     // Every event node considered that is still there, in the order of
     // their event numbers: the ID each holds, or why it holds none.
-    std::vector<NodeReport> nodes() const override;
+    std::vector<NodeStatus> nodes() const override;
 
     // Called once for each node that cannot be read, as soon as it is met
     // (at once for those met before the handler was set). A node that
     // leaves and comes back is told again.
-    using UnreadableHandler = std::function<void(const NodeReport &)>;
+    using UnreadableHandler = std::function<void(const NodeStatus &)>;
     void setUnreadableHandler(UnreadableHandler handler);
 
     // A reserved ID is given to no device that arrives (a recording holds
@@ -89,8 +89,8 @@ private:
     void release(Slot &slot);
     Slot *slotOf(const std::string &devnode);
     bool reserved(const Slot &slot) const;
-    // The node's report, made when new, its udev facts brought up to date.
-    NodeReport &reportOf(const JoystickDiscovery::Candidate &node);
+    // The node's status, made when new, its udev facts brought up to date.
+    NodeStatus &statusOf(const JoystickDiscovery::Candidate &node);
     void forget(const std::string &devnode);
     void tellUnreadable();
 
@@ -99,7 +99,7 @@ private:
     std::bitset<IdCount> m_reserved;
     std::optional<Clock::time_point> m_lastScan;
     std::uint64_t m_lastSerial = 0;
-    std::vector<NodeReport> m_nodes; // in the order of their event numbers
+    std::vector<NodeStatus> m_nodes; // in the order of their event numbers
     std::set<std::string> m_told;     // unreadable nodes already told of
     UnreadableHandler m_onUnreadable;
 };

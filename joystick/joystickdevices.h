@@ -2,7 +2,7 @@
 
 #include "devicedescription.h"
 #include "joystickrecords.h"
-#include "nodereport.h"
+#include "nodestatus.h"
 
 #include <cstdint>
 #include <string>
@@ -78,5 +78,5 @@ public:
 
     // Every event node considered, with the ID it holds or why it holds
     // none (the same facts as --list).
-    virtual std::vector<NodeReport> nodes() const = 0;
+    virtual std::vector<NodeStatus> nodes() const = 0;
 };

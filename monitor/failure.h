@@ -3,7 +3,7 @@
 #include <exception>
 
 // A failed checked operation. It ends the event handler that met it; the
-// handler's guard shows its message in the application's error report.
+// handler's guard shows its message in the application's error box.
 class Failure : public std::exception
 {
 public:

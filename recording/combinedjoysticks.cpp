@@ -150,15 +150,15 @@ int CombinedJoysticks::readableFd(std::uint32_t id)
     return driver ? driver->readableFd(inner) : -1;
 }
 
-std::vector<NodeReport> CombinedJoysticks::nodes() const
+std::vector<NodeStatus> CombinedJoysticks::nodes() const
 {
-    std::vector<NodeReport> nodes;
+    std::vector<NodeStatus> nodes;
     if (m_live)
         nodes = m_live->nodes();
     for (std::uint32_t id = 0; id < IdCount; ++id) {
         if (!m_recordings[id])
             continue;
-        for (NodeReport node : m_recordings[id]->nodes()) {
+        for (NodeStatus node : m_recordings[id]->nodes()) {
             node.id = static_cast<int>(id);
             nodes.push_back(std::move(node));
         }

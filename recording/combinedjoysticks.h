@@ -52,7 +52,7 @@ public:
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
     // The live driver's nodes, then each recording's file with its ID.
-    std::vector<NodeReport> nodes() const override;
+    std::vector<NodeStatus> nodes() const override;
 
 private:
     // Watches one ID's device for all who watch it here.

@@ -156,9 +156,9 @@ int RecordedJoysticks::readableFd(std::uint32_t id)
     return id == 0 ? m_timer : -1;
 }
 
-std::vector<NodeReport> RecordedJoysticks::nodes() const
+std::vector<NodeStatus> RecordedJoysticks::nodes() const
 {
-    NodeReport node;
+    NodeStatus node;
     node.devnode = m_path;
     node.name = m_recording.description.name;
     node.idKnown = true;
@@ -166,7 +166,7 @@ std::vector<NodeReport> RecordedJoysticks::nodes() const
     node.vendor = m_recording.description.id.vendor;
     node.product = m_recording.description.id.product;
     node.udevJoystick = true;
-    node.verdict = NodeReport::Verdict::Joystick;
+    node.verdict = NodeStatus::Verdict::Joystick;
     node.id = 0;
     return {node};
 }

@@ -66,7 +66,7 @@ public:
     void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
-    std::vector<NodeReport> nodes() const override;
+    std::vector<NodeStatus> nodes() const override;
 
     // For reports: moves the replay on to span microseconds after its start
     // (the end of the recording's first pass when not given) and hands over

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errorreport.h"
+#include "errorbox.h"
 #include "mainwindow.h"
 #include "povindicator.h"
 #include "scriptedjoysticks.h"
@@ -30,7 +30,7 @@ struct DisplayFixture {
     // The open error report's text, closing it ("" when none is open).
     static QString takeReport()
     {
-        QMessageBox *box = ErrorReport::openReport();
+        QMessageBox *box = ErrorBox::openBox();
         if (!box)
             return QString();
         const QString text = box->text();

@@ -348,7 +348,7 @@ private slots:
         // the checks do not exist to.
         joysticks->send(0, session());
         QTRY_COMPARE(w->buttonGrid->cells().back().presses, 1);
-        QVERIFY(!w->watch().report().checks);
+        QVERIFY(!w->watch().snapshot().checks);
         QCOMPARE(w->watch().checks(), nullptr);
 
         // Opened, they start from what they see from now on.
@@ -364,7 +364,7 @@ private slots:
         // Closed again, they are gone; so are they with the window.
         QTest::mouseClick(w->checksButton, Qt::LeftButton);
         QCOMPARE(w->watch().checks(), nullptr);
-        QVERIFY(!w->watch().report().checks);
+        QVERIFY(!w->watch().snapshot().checks);
         QTest::mouseClick(w->checksButton, Qt::LeftButton);
         QVERIFY(w->watch().checks());
         w->close();

@@ -64,7 +64,7 @@ void TestDarkTheme::initTestCase()
 
 void TestDarkTheme::cleanup()
 {
-    delete ErrorReport::openReport();
+    delete ErrorBox::openBox();
 }
 
 void TestDarkTheme::promptDarkOnWhite()
@@ -157,9 +157,9 @@ void TestDarkTheme::otherWindowsFollowTheDesktop()
 {
     DisplayFixture f;
     f.joysticks.caps.xMin = 10;
-    f.joysticks.caps.xMax = 5; // a failure: the error report opens
+    f.joysticks.caps.xMax = 5; // a failure: the error box opens
     f.tick();
-    const QMessageBox *report = ErrorReport::openReport();
+    const QMessageBox *report = ErrorBox::openBox();
     QVERIFY(report);
     QCOMPARE(report->palette().color(QPalette::Window), DarkFace);
 

@@ -4,7 +4,7 @@
 // table, and columns that keep their width while the figures move.
 #include "axestablemodel.h"
 #include "detailsmodel.h"
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "figuredelegate.h"
 #include "valuebardelegate.h"
 
@@ -20,27 +20,27 @@
 #include <set>
 #include <utility>
 
-Q_DECLARE_METATYPE(DeviceReport)
+Q_DECLARE_METATYPE(DetailsSnapshot)
 
 namespace {
 
-DeviceReport::Axis axis(unsigned code, const char *name, int minimum, int maximum)
+DetailsSnapshot::Axis axis(unsigned code, const char *name, int minimum, int maximum)
 {
-    DeviceReport::Axis a{code, name, minimum, maximum, 0, 0, 0, {}};
+    DetailsSnapshot::Axis a{code, name, minimum, maximum, 0, 0, 0, {}};
     a.figures.value = a.figures.lowest = a.figures.highest = int(minimum + (std::int64_t(maximum) - minimum) / 2);
     return a;
 }
 
-DeviceReport stick()
+DetailsSnapshot stick()
 {
-    DeviceReport r;
+    DetailsSnapshot r;
     r.id = 2;
     r.present = true;
     r.info.devnode = "/dev/input/event3";
     DeviceDescription &d = r.info.description;
     d.name = "Stick";
     d.id.bustype = BUS_USB;
-    DeviceReport::Axis rz{ABS_RZ, "ABS_RZ", -512, 511, 4, 8, 12, {}};
+    DetailsSnapshot::Axis rz{ABS_RZ, "ABS_RZ", -512, 511, 4, 8, 12, {}};
     rz.figures.value = -37;
     rz.figures.lowest = -512;
     rz.figures.highest = 498;
@@ -115,7 +115,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QStringList, shown);
 
-        DeviceReport r = stick();
+        DetailsSnapshot r = stick();
         DeviceDescription &d = r.info.description;
         d.name = name.toStdString();
         d.id = {std::uint16_t(bus), 0x046d, 0xc215, 0x0110};
@@ -196,7 +196,7 @@ private slots:
         QTest::addColumn<double>("stddev");
         QTest::addColumn<int>("events");
         QTest::addColumn<QList<int>>("changed");
-        const DeviceReport::Axis rz = stick().axes[1];
+        const DetailsSnapshot::Axis rz = stick().axes[1];
         const AxisStats::Figures &f = rz.figures;
         QTest::newRow("nothing") << f.value << f.highest << f.stddev << f.eventsPerSecond << QList<int>();
         QTest::newRow("value") << 40 << f.highest << f.stddev << f.eventsPerSecond
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QList<int>, changed);
 
         DetailsModel model;
-        DeviceReport r = stick();
+        DetailsSnapshot r = stick();
         model.update(r);
         QSignalSpy dataChanged(&model.axes(), &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model.axes(), &QAbstractItemModel::modelReset);
@@ -241,8 +241,8 @@ private slots:
 
     void otherAxesResetTheTable_data()
     {
-        QTest::addColumn<DeviceReport>("other");
-        DeviceReport r = stick();
+        QTest::addColumn<DetailsSnapshot>("other");
+        DetailsSnapshot r = stick();
         r.axes.pop_back();
         QTest::newRow("one axis fewer") << r;
         r = stick();
@@ -258,7 +258,7 @@ private slots:
     }
     void otherAxesResetTheTable()
     {
-        QFETCH(DeviceReport, other);
+        QFETCH(DetailsSnapshot, other);
         DetailsModel model;
         model.update(stick());
         QSignalSpy dataChanged(&model.axes(), &QAbstractItemModel::dataChanged);
@@ -285,7 +285,7 @@ private slots:
     {
         QFETCH(int, minimum);
         QFETCH(int, maximum);
-        DeviceReport r;
+        DetailsSnapshot r;
         r.present = true;
         r.axes = {axis(ABS_X, "ABS_X", minimum, maximum)};
         DetailsModel model;

@@ -6,7 +6,7 @@
 // shown with the controls for what a device declares, and a new player
 // for every device at the ID.
 #include "detailswindow.h"
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "eventcodename.h"
 #include "fixturedevice.h"
 #include "forcefeedbackplayer.h"
@@ -242,7 +242,7 @@ private slots:
         QTest::mouseClick(w->copyButton, Qt::LeftButton);
         const QString copied = QGuiApplication::clipboard()->text();
         // The same text as the report, bar the seconds it covers.
-        QString expected = ReportFormat::text(w->watch().report());
+        QString expected = ReportFormat::text(w->watch().snapshot());
         const QRegularExpression seconds(QStringLiteral("over [0-9.]+ s"));
         QCOMPARE(QString(copied).replace(seconds, "over"), expected.replace(seconds, "over"));
         QVERIFY(copied.contains(HotasName));
@@ -268,15 +268,15 @@ private slots:
     {
         // Only the node that cannot be opened, not the one read nor the
         // one that is no joystick.
-        NodeReport read, pad, keyboard;
+        NodeStatus read, pad, keyboard;
         read.devnode = "/dev/input/event3";
-        read.verdict = NodeReport::Verdict::Joystick;
+        read.verdict = NodeStatus::Verdict::Joystick;
         pad.devnode = "/dev/input/event9";
         pad.name = "<Pad>";
-        pad.verdict = NodeReport::Verdict::Unreadable;
+        pad.verdict = NodeStatus::Verdict::Unreadable;
         pad.error = EACCES;
         keyboard.devnode = "/dev/input/event10";
-        keyboard.verdict = NodeReport::Verdict::NotJoystick;
+        keyboard.verdict = NodeStatus::Verdict::NotJoystick;
         joysticks->nodeReports = {read, pad, keyboard};
         DetailsWindow *w = open();
         QCOMPARE(w->notReadableLabel->text(), QStringLiteral("/dev/input/event9 (<Pad>): %1\n  Fix: %2")

@@ -82,11 +82,11 @@ Q_DECLARE_METATYPE(Events)
 namespace {
 
 // A node report as one line of fields: ID;node;name;vendor:product;bus;status.
-QString fieldsOf(const NodeReport &node)
+QString fieldsOf(const NodeStatus &node)
 {
     return QStringList{QString::number(node.id), QString::fromStdString(node.devnode),
                        QString::fromStdString(node.name), QString::fromStdString(node.vendorProduct()),
-                       QString::fromStdString(node.bus()), QString::fromStdString(node.status())}
+                       QString::fromStdString(node.bus()), QString::fromStdString(node.verdictText())}
         .join(';');
 }
 
@@ -517,7 +517,7 @@ void TestEvdevJoysticks::nodeReports()
     m_joysticks = std::make_unique<EvdevJoysticks>(std::make_unique<JoystickDiscovery>(
         udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
     QStringList got;
-    for (const NodeReport &node : m_joysticks->nodes())
+    for (const NodeStatus &node : m_joysticks->nodes())
         got << fieldsOf(node);
     QCOMPARE(got, reports);
 }
@@ -550,7 +550,7 @@ void TestEvdevJoysticks::unreadableToldOnce()
         udev ? JoystickDiscovery::Udev::Use : JoystickDiscovery::Udev::Ignore));
     QStringList told;
     m_joysticks->setUnreadableHandler(
-        [&](const NodeReport &node) { told << QString::fromStdString(node.unreadableLine()); });
+        [&](const NodeStatus &node) { told << QString::fromStdString(node.unreadableLine()); });
     QCOMPARE(told, QStringList{line});
 
     // Ticks go on, for the selected stick and for the empty ID 1, over more

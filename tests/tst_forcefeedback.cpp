@@ -13,7 +13,7 @@
 #include "eventcodename.h"
 #include "forceeffect.h"
 #include "forcefeedbackplayer.h"
-#include "nodereport.h"
+#include "nodestatus.h"
 #include "processusage.h"
 #include "staterecords.h"
 #include "withoutdacoverride.h"

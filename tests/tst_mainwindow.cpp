@@ -1,5 +1,5 @@
 #include "application.h"
-#include "errorreport.h"
+#include "errorbox.h"
 #include "mainwindow.h"
 #include "lamp.h"
 #include "stripchart.h"
@@ -60,7 +60,7 @@ private:
     }
     static void closeReport()
     {
-        delete ErrorReport::openReport();
+        delete ErrorBox::openBox();
     }
 
 private slots:
@@ -397,7 +397,7 @@ private slots:
         joysticks.caps.xMin = 10;
         joysticks.caps.xMax = 5; // max below min
         tick();
-        QMessageBox *report = ErrorReport::openReport();
+        QMessageBox *report = ErrorBox::openBox();
         QVERIFY(report);
         QCOMPARE(report->windowTitle(), QStringLiteral("Quivermark"));
         QCOMPARE(report->icon(), QMessageBox::Critical);
@@ -412,7 +412,7 @@ private slots:
         tick();
         tick();
         QCOMPARE(joysticks.calls.size(), size_t(4)); // the ticks still ran
-        QCOMPARE(ErrorReport::openReport(), report);
+        QCOMPARE(ErrorBox::openBox(), report);
         QCOMPARE(report->text(), QStringLiteral("Integer overflow."));
         int reports = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -421,10 +421,10 @@ private slots:
 
         // Closing it: the next tick runs normally.
         QTest::mouseClick(report->buttons().first(), Qt::LeftButton);
-        QTRY_VERIFY(!ErrorReport::openReport());
+        QTRY_VERIFY(!ErrorBox::openBox());
         joysticks.caps.xMax = 65535;
         tick();
-        QVERIFY(!ErrorReport::openReport());
+        QVERIFY(!ErrorBox::openBox());
         QCOMPARE(mainWindow->stripChart()->trace().lastX, qint32(joysticks.pos.x));
     }
 
@@ -434,8 +434,8 @@ private slots:
         joysticks.pos.y = 500;
         joysticks.caps.xMax = 0xFFFFFFFFu;
         tick();
-        QVERIFY(ErrorReport::openReport());
-        QCOMPARE(ErrorReport::openReport()->text(), QStringLiteral("Range check error."));
+        QVERIFY(ErrorBox::openBox());
+        QCOMPARE(ErrorBox::openBox()->text(), QStringLiteral("Range check error."));
         QCOMPARE(mainWindow->stripChart()->trace().lastX, TraceMemory::Unset);
         QCOMPARE(mainWindow->stripChart()->trace().lastY, TraceMemory::Unset); // never reached
     }

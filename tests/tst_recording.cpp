@@ -1055,12 +1055,12 @@ void TestRecording::replayIds()
     QVERIFY(info.udevKinds == std::vector<std::string>{"joystick"});
     QCOMPARE(info.driver, std::string("recording"));
 
-    const std::vector<NodeReport> nodes = replay->nodes();
+    const std::vector<NodeStatus> nodes = replay->nodes();
     QCOMPARE(nodes.size(), std::size_t(1));
     QCOMPARE(nodes[0].devnode, std::string("/home/me/stick.evemu"));
     QCOMPARE(nodes[0].id, 0);
     QCOMPARE(nodes[0].vendorProduct(), std::string("046d:c215"));
-    QCOMPARE(nodes[0].status(), std::string("ok"));
+    QCOMPARE(nodes[0].verdictText(), std::string("ok"));
 
     // Watching stops at unwatch(), and a watcher hears of the end.
     Collector a, b;

@@ -187,7 +187,7 @@ void TestRecordings::answersForEachId()
 
     // The nodes: the live driver's, then the recording at its ID.
     scripted.nodeReports.resize(1);
-    const std::vector<NodeReport> nodes = combined.nodes();
+    const std::vector<NodeStatus> nodes = combined.nodes();
     QCOMPARE(nodes.size(), std::size_t(2));
     QCOMPARE(nodes[1].devnode, std::string("stick.evemu"));
     QCOMPARE(nodes[1].id, 1);

@@ -1,7 +1,7 @@
 // The details as text and as JSON, from a report written out by hand:
 // every field and its value, a device that is not there, and device
 // strings kept plain.
-#include "devicereport.h"
+#include "detailssnapshot.h"
 #include "reportformat.h"
 
 #include <QJsonArray>
@@ -16,9 +16,9 @@
 
 namespace {
 
-DeviceReport stickReport()
+DetailsSnapshot stickReport()
 {
-    DeviceReport r;
+    DetailsSnapshot r;
     r.id = 2;
     r.present = true;
     r.seconds = 5.0004;
@@ -55,10 +55,10 @@ DeviceReport stickReport()
     r.reports.pauses = 2;
     r.reports.longestPause = 2500000;
     r.reports.clockSteps = 1;
-    NodeReport pad;
+    NodeStatus pad;
     pad.devnode = "/dev/input/event9";
     pad.name = "Pad";
-    pad.verdict = NodeReport::Verdict::Unreadable;
+    pad.verdict = NodeStatus::Verdict::Unreadable;
     pad.error = EACCES;
     r.unreadable = {pad};
     return r;
@@ -130,7 +130,7 @@ private slots:
 
     void jsonWithoutDevice()
     {
-        DeviceReport r;
+        DetailsSnapshot r;
         r.id = 7;
         const QJsonObject o = QJsonDocument::fromJson(ReportFormat::json(r)).object();
         QCOMPARE(o.keys(), QStringList({"device", "id", "not_readable", "seconds"}));
@@ -141,7 +141,7 @@ private slots:
 
     void jsonIntervalsBeforeTheSecondReport()
     {
-        DeviceReport r = stickReport();
+        DetailsSnapshot r = stickReport();
         r.reports.intervalP50.reset();
         r.reports.intervalP99.reset();
         const QJsonObject reports = QJsonDocument::fromJson(ReportFormat::json(r)).object()["reports"].toObject();
@@ -152,7 +152,7 @@ private slots:
     // --report of a device that left: two more fields, the rest as ever.
     void jsonOfADeviceThatLeft()
     {
-        DeviceReport r = stickReport();
+        DetailsSnapshot r = stickReport();
         r.leftAfterSeconds = 2.41049;
         const QJsonObject o = QJsonDocument::fromJson(ReportFormat::json(r)).object();
         const QJsonObject stayed = QJsonDocument::fromJson(ReportFormat::json(stickReport())).object();
@@ -166,7 +166,7 @@ private slots:
 
     void textOfADeviceThatLeft()
     {
-        DeviceReport r = stickReport();
+        DetailsSnapshot r = stickReport();
         r.leftAfterSeconds = 2.41049;
         const QStringList lines = ReportFormat::text(r).split('\n');
         const QStringList stayed = ReportFormat::text(stickReport()).split('\n');
@@ -252,7 +252,7 @@ private slots:
         QFETCH(QStringList, effects);
         QFETCH(QStringList, waveforms);
 
-        DeviceReport r = stickReport();
+        DetailsSnapshot r = stickReport();
         r.info.description.forceFeedback = codes;
         r.info.description.forceFeedbackEffects = room;
         QVERIFY(ReportFormat::text(r).split('\n').contains("Force feedback: " + line));
@@ -264,7 +264,7 @@ private slots:
 
     void textWithoutDevice()
     {
-        DeviceReport r;
+        DetailsSnapshot r;
         r.id = 4;
         QCOMPARE(ReportFormat::text(r), QStringLiteral("Quivermark details of joystick ID 4\n\n"
                                                        "No readable device at ID 4.\n\n"
@@ -273,15 +273,15 @@ private slots:
 
     void notReadableLines()
     {
-        NodeReport denied, broken;
+        NodeStatus denied, broken;
         denied.devnode = "/dev/input/event9";
         denied.name = "<Pad>\n";
-        denied.verdict = NodeReport::Verdict::Unreadable;
+        denied.verdict = NodeStatus::Verdict::Unreadable;
         denied.error = EACCES;
         broken.devnode = "/dev/input/event11";
-        broken.verdict = NodeReport::Verdict::Unreadable;
+        broken.verdict = NodeStatus::Verdict::Unreadable;
         broken.error = EIO;
-        const std::vector<NodeReport> nodes{denied, broken};
+        const std::vector<NodeStatus> nodes{denied, broken};
         const QStringList lines{"/dev/input/event9 (<Pad>\uFFFD): " + QString::fromLocal8Bit(std::strerror(EACCES)),
                                 "  Fix: " + QString::fromUtf8(InputAccessFix),
                                 "/dev/input/event11: " + QString::fromLocal8Bit(std::strerror(EIO))};

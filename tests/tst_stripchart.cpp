@@ -80,13 +80,13 @@ private slots:
 
 void TestStripChart::initTestCase()
 {
-    QVERIFY(!ErrorReport::openReport());
+    QVERIFY(!ErrorBox::openBox());
 }
 
 void TestStripChart::cleanup()
 {
     // A report left open by a failing check would swallow the next one.
-    delete ErrorReport::openReport();
+    delete ErrorBox::openBox();
 }
 
 void TestStripChart::rowOf_data()
@@ -475,7 +475,7 @@ void TestStripChart::failureMidTick()
     f.joysticks.caps.zMax = 65535;
     setReadings(f.joysticks, 30000, 40000, 20000, 50000);
     f.tick();
-    QVERIFY(!ErrorReport::openReport());
+    QVERIFY(!ErrorBox::openBox());
     QCOMPARE(f.trace().lastZ, 20000);
     QCOMPARE(f.screen(), f.chart());
 }
@@ -513,7 +513,7 @@ void TestStripChart::failedQueryClearsChart()
     QCOMPARE(f.trace().lastX, 1000);
     QCOMPARE(f.trace().lastR, 4000);
     QVERIFY(f.trace().promptShown);
-    QVERIFY(!ErrorReport::openReport());
+    QVERIFY(!ErrorBox::openBox());
 }
 
 int main(int argc, char *argv[])

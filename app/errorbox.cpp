@@ -1,4 +1,4 @@
-#include "errorreport.h"
+#include "errorbox.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace ErrorReport {
+namespace ErrorBox {
 namespace {
 
 QPointer<QMessageBox> s_open;
@@ -34,9 +34,9 @@ void guard(const std::function<void()> &handler)
     }
 }
 
-QMessageBox *openReport()
+QMessageBox *openBox()
 {
     return s_open;
 }
 
-} // namespace ErrorReport
+} // namespace ErrorBox

@@ -4,7 +4,7 @@
 #include "buttonstats.h"
 #include "checkresults.h"
 #include "joystickdevices.h"
-#include "nodereport.h"
+#include "nodestatus.h"
 #include "reportstats.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 // Everything the details tell about the device at one ID at one moment:
 // what the window shows, what Copy puts on the clipboard and what
 // --report prints.
-struct DeviceReport {
+struct DetailsSnapshot {
     struct Axis {
         unsigned code;
         std::string name; // as the kernel names it: ABS_X, ABS_HAT0X
@@ -38,7 +38,7 @@ struct DeviceReport {
     // The checks' verdicts, while they are wanted (the Checks part is
     // open, or --report runs); absent otherwise.
     std::optional<CheckResults> checks;
-    std::vector<NodeReport> unreadable; // joystick nodes that cannot be opened
+    std::vector<NodeStatus> unreadable; // joystick nodes that cannot be opened
     // When the device left while --report read it: how many seconds after
     // the start. The figures are those from before.
     std::optional<double> leftAfterSeconds;

@@ -1,4 +1,4 @@
-#include "nodereport.h"
+#include "nodestatus.h"
 
 #include "devicedescription.h"
 #include "devicetext.h"
@@ -28,19 +28,19 @@ std::size_t columns(const std::string &text)
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
-std::string shownName(const NodeReport &node)
+std::string shownName(const NodeStatus &node)
 {
     return node.name.empty() ? std::string("-") : '"' + DeviceText::printable(node.name) + '"';
 }
 
 } // namespace
 
-std::string NodeReport::bus() const
+std::string NodeStatus::bus() const
 {
     return idKnown ? DeviceDescription::busName(bustype) : "-";
 }
 
-std::string NodeReport::vendorProduct() const
+std::string NodeStatus::vendorProduct() const
 {
     if (!idKnown)
         return "-";
@@ -49,7 +49,7 @@ std::string NodeReport::vendorProduct() const
     return text;
 }
 
-std::string NodeReport::status() const
+std::string NodeStatus::verdictText() const
 {
     switch (verdict) {
     case Verdict::Joystick:
@@ -66,7 +66,7 @@ std::string NodeReport::status() const
     return "cannot be read: " + reason();
 }
 
-std::string NodeReport::unreadableLine() const
+std::string NodeStatus::unreadableLine() const
 {
     std::string line = udevJoystick ? "cannot read joystick " : "cannot read ";
     line += devnode + " " + shownName(*this) + ": " + reason();
@@ -75,26 +75,26 @@ std::string NodeReport::unreadableLine() const
     return line;
 }
 
-std::string NodeReport::reason() const
+std::string NodeStatus::reason() const
 {
     return std::strerror(error);
 }
 
-std::string NodeReport::fix() const
+std::string NodeStatus::fix() const
 {
     return permissionError(error) ? InputAccessFix : "";
 }
 
-std::string formatNodeList(const std::vector<NodeReport> &nodes)
+std::string formatNodeList(const std::vector<NodeStatus> &nodes)
 {
     struct Row {
         std::string cells[6];
     };
     std::vector<Row> rows;
     std::size_t widths[6] = {};
-    for (const NodeReport &node : nodes) {
+    for (const NodeStatus &node : nodes) {
         Row row{{node.id >= 0 ? std::to_string(node.id) : "-", node.devnode, shownName(node), node.vendorProduct(),
-                 node.bus(), node.status()}};
+                 node.bus(), node.verdictText()}};
         for (int i = 0; i < 5; ++i)
             widths[i] = std::max(widths[i], columns(row.cells[i]));
         rows.push_back(std::move(row));

@@ -1,6 +1,6 @@
 // What is said of each event node: the list's columns and statuses, and the
 // line told for a node that cannot be read. No devices needed.
-#include "nodereport.h"
+#include "nodestatus.h"
 
 #include <QTest>
 
@@ -8,13 +8,13 @@
 
 #include <cerrno>
 
-Q_DECLARE_METATYPE(NodeReport)
+Q_DECLARE_METATYPE(NodeStatus)
 
 namespace {
 
-NodeReport node(int id, const char *devnode, const char *name, NodeReport::Verdict verdict, int error = 0)
+NodeStatus node(int id, const char *devnode, const char *name, NodeStatus::Verdict verdict, int error = 0)
 {
-    NodeReport report;
+    NodeStatus report;
     report.id = id;
     report.devnode = devnode;
     report.name = name;
@@ -29,7 +29,7 @@ NodeReport node(int id, const char *devnode, const char *name, NodeReport::Verdi
 
 } // namespace
 
-class TestNodeReport : public QObject
+class TestNodeStatus : public QObject
 {
     Q_OBJECT
 
@@ -39,64 +39,64 @@ private slots:
     void list();
 };
 
-void TestNodeReport::columns_data()
+void TestNodeStatus::columns_data()
 {
-    QTest::addColumn<NodeReport>("report");
+    QTest::addColumn<NodeStatus>("report");
     QTest::addColumn<QString>("bus");
     QTest::addColumn<QString>("vendorProduct");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("unreadableLine");
 
-    using V = NodeReport::Verdict;
+    using V = NodeStatus::Verdict;
     const QString fix = InputAccessFix;
     QTest::newRow("ok") << node(0, "/dev/input/event3", "Stick", V::Joystick) << "usb" << "046d:c215" << "ok" << "";
     QTest::newRow("keyboard") << node(-1, "/dev/input/event1", "Keys", V::NotJoystick) << "usb" << "046d:c215"
                               << "not a joystick" << "";
     QTest::newRow("no ID left") << node(-1, "/dev/input/event20", "Stick", V::NoFreeId) << "usb" << "046d:c215"
                                 << "all 16 IDs taken" << "";
-    NodeReport denied = node(-1, "/dev/input/event5", "Pad", V::Unreadable, EACCES);
+    NodeStatus denied = node(-1, "/dev/input/event5", "Pad", V::Unreadable, EACCES);
     denied.udevJoystick = true;
     QTest::newRow("permission denied") << denied << "usb" << "046d:c215" << "permission denied: " + fix
                                        << "cannot read joystick /dev/input/event5 \"Pad\": Permission denied; to fix, " + fix;
-    NodeReport notPermitted = node(-1, "/dev/input/event6", "", V::Unreadable, EPERM);
+    NodeStatus notPermitted = node(-1, "/dev/input/event6", "", V::Unreadable, EPERM);
     notPermitted.idKnown = false;
     QTest::newRow("not permitted, nothing known") << notPermitted << "-" << "-" << "permission denied: " + fix
                                                   << "cannot read /dev/input/event6 -: Operation not permitted; to fix, " + fix;
-    NodeReport broken = node(-1, "/dev/input/event7", "Pad", V::Unreadable, EIO);
+    NodeStatus broken = node(-1, "/dev/input/event7", "Pad", V::Unreadable, EIO);
     broken.bustype = BUS_BLUETOOTH;
     QTest::newRow("another error: no fix offered") << broken << "bluetooth" << "046d:c215"
                                                    << "cannot be read: Input/output error"
                                                    << "cannot read /dev/input/event7 \"Pad\": Input/output error";
-    NodeReport odd = node(-1, "/dev/input/event8", "A\x1B[2J", V::Unreadable, EACCES);
+    NodeStatus odd = node(-1, "/dev/input/event8", "A\x1B[2J", V::Unreadable, EACCES);
     odd.bustype = 0x1f;
     QTest::newRow("unnamed bus, escape in the name")
         << odd << "bus 0x1f" << "046d:c215" << "permission denied: " + fix
         << "cannot read /dev/input/event8 \"A\uFFFD[2J\": Permission denied; to fix, " + fix;
 }
 
-void TestNodeReport::columns()
+void TestNodeStatus::columns()
 {
-    QFETCH(NodeReport, report);
+    QFETCH(NodeStatus, report);
     QFETCH(QString, bus);
     QFETCH(QString, vendorProduct);
     QFETCH(QString, status);
     QFETCH(QString, unreadableLine);
     QCOMPARE(QString::fromStdString(report.bus()), bus);
     QCOMPARE(QString::fromStdString(report.vendorProduct()), vendorProduct);
-    QCOMPARE(QString::fromStdString(report.status()), status);
+    QCOMPARE(QString::fromStdString(report.verdictText()), status);
     if (!unreadableLine.isEmpty())
         QCOMPARE(QString::fromStdString(report.unreadableLine()), unreadableLine);
 }
 
-void TestNodeReport::list()
+void TestNodeStatus::list()
 {
-    using V = NodeReport::Verdict;
-    NodeReport keyboard = node(-1, "/dev/input/event1", "Keys", V::NotJoystick);
+    using V = NodeStatus::Verdict;
+    NodeStatus keyboard = node(-1, "/dev/input/event1", "Keys", V::NotJoystick);
     keyboard.vendor = 0x413c;
     keyboard.product = 0x2113;
-    NodeReport pad = node(12, "/dev/input/event10", "Pad <b>\xC3\xA9</b>", V::Joystick);
+    NodeStatus pad = node(12, "/dev/input/event10", "Pad <b>\xC3\xA9</b>", V::Joystick);
     pad.bustype = BUS_BLUETOOTH;
-    NodeReport unknown = node(-1, "/dev/input/event2", "", V::NotJoystick);
+    NodeStatus unknown = node(-1, "/dev/input/event2", "", V::NotJoystick);
     unknown.idKnown = false;
     const std::string text = formatNodeList({keyboard, pad, unknown});
     // Columns line up (by characters, so the 2-byte letter counts once).
@@ -107,5 +107,5 @@ void TestNodeReport::list()
     QCOMPARE(formatNodeList({}), std::string());
 }
 
-QTEST_APPLESS_MAIN(TestNodeReport)
-#include "tst_nodereport.moc"
+QTEST_APPLESS_MAIN(TestNodeStatus)
+#include "tst_nodestatus.moc"

@@ -7,7 +7,7 @@
 // What the device layer made of one input event node, and why: the
 // facts behind `quivermark --list`, behind the line on standard error for a
 // joystick the user may not read, and behind any view of the devices.
-struct NodeReport {
+struct NodeStatus {
     enum class Verdict {
         Joystick,    // read, and holding a joystick ID
         NotJoystick, // udev, or its capabilities, say it is something else
@@ -36,7 +36,7 @@ struct NodeReport {
     // Why the node is listed as it is: "ok", "not a joystick",
     // "all 16 IDs taken" (JoystickDevices::IdCount of them), or the reason
     // it cannot be read with its fix.
-    std::string status() const;
+    std::string verdictText() const;
     // The one line told once for a node that cannot be read: the node, the
     // name, the system's reason and the fix.
     std::string unreadableLine() const;
@@ -51,4 +51,4 @@ extern const char *const InputAccessFix;
 
 // One line per node: ID (or -), node, name, vendor:product, bus, status;
 // columns aligned, names made printable and quoted.
-std::string formatNodeList(const std::vector<NodeReport> &nodes);
+std::string formatNodeList(const std::vector<NodeStatus> &nodes);
