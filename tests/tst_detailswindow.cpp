@@ -295,7 +295,9 @@ private slots:
         w->close();
         QVERIFY(!w->watch().active());
         QCOMPARE(joysticks->observer(0), nullptr);
-        // Events now are for the main window's tick alone.
+        // Events now are for the main window's tick alone, which reads
+        // too: stopped, any read would be the closed window's.
+        mainWindow->tickTimer().stop();
         const int reads = joysticks->readCount;
         joysticks->send(0, EventScript().at(1000).key(BTN_TRIGGER, 1).syn());
         QCoreApplication::processEvents();
