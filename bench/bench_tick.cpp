@@ -39,7 +39,7 @@ void Tick(benchmark::State &state)
     joystick.count = 1;
     joystick.setName("Bench Stick");
     joystick.caps.buttonCount = 16;
-    MainWindow mainWindow(joystick);
+    MainWindow mainWindow(joystick, joystick);
     mainWindow.tickTimer().stop();
     mainWindow.show();
     std::uint32_t step = 0;
