@@ -36,61 +36,32 @@ struct Range {
 constexpr Range IdRange{0, CommandLine::MaxReportId, true};
 static_assert(CommandLine::MaxRumbleMs == ForceEffect::LongestDuration.count());
 
-std::optional<Range> range(Value value)
-{
-    switch (value) {
-    case Value::Id:
-        return IdRange;
-    case Value::Seconds:
-        return Range{CommandLine::MinReportSeconds, CommandLine::MaxReportSeconds, false};
-    case Value::Percent:
-        return Range{0, 100, true};
-    case Value::Milliseconds:
-        return Range{1, CommandLine::MaxRumbleMs, true};
-    case Value::None:
-    case Value::File:
-        break;
-    }
-    return std::nullopt;
-}
+// How each kind of value is named, worded and bounded: one place for each.
+struct ValueKind {
+    QString name;               // in the usage lines and the options: "ID", "N"
+    QString wanted;             // in a sentence: "a joystick ID"
+    std::optional<Range> range; // the numbers it may be, for a number
+};
 
-// The value's name in the usage lines and the options.
-QString valueName(Value value)
+ValueKind kindOf(Value value)
 {
     switch (value) {
     case Value::None:
         break;
     case Value::Id:
-        return QStringLiteral("ID");
+        return {QStringLiteral("ID"), QStringLiteral("a joystick ID"), IdRange};
     case Value::File:
-        return QStringLiteral("FILE");
+        return {QStringLiteral("FILE"), QStringLiteral("a file"), std::nullopt};
     case Value::Seconds:
-    case Value::Milliseconds:
-        return QStringLiteral("N");
+        return {QStringLiteral("N"), QStringLiteral("a number of seconds"),
+                Range{CommandLine::MinReportSeconds, CommandLine::MaxReportSeconds, false}};
     case Value::Percent:
-        return QStringLiteral("PERCENT");
-    }
-    return QString();
-}
-
-// What the value is, in a sentence.
-QString wanted(Value value)
-{
-    switch (value) {
-    case Value::None:
-        break;
-    case Value::Id:
-        return QStringLiteral("a joystick ID");
-    case Value::File:
-        return QStringLiteral("a file");
-    case Value::Seconds:
-        return QStringLiteral("a number of seconds");
-    case Value::Percent:
-        return QStringLiteral("a percentage");
+        return {QStringLiteral("PERCENT"), QStringLiteral("a percentage"), Range{0, 100, true}};
     case Value::Milliseconds:
-        return QStringLiteral("a number of milliseconds");
+        return {QStringLiteral("N"), QStringLiteral("a number of milliseconds"),
+                Range{1, CommandLine::MaxRumbleMs, true}};
     }
-    return QString();
+    return {};
 }
 
 // "0 to 15", for the options that take an ID.
@@ -146,7 +117,7 @@ QString typed(const QString &option)
 {
     QString text = QStringLiteral("--") + option;
     for (Value argument : argumentsOf(option))
-        text += QLatin1Char(' ') + valueName(argument);
+        text += QLatin1Char(' ') + kindOf(argument).name;
     return text;
 }
 
@@ -226,15 +197,16 @@ QString missing(const QString &option)
 {
     QStringList what;
     for (Value argument : argumentsOf(option))
-        what << wanted(argument);
+        what << kindOf(argument).wanted;
     return QStringLiteral("--%1 wants %2: %3.").arg(option, oneOf(what, QStringLiteral(" and ")), typed(option));
 }
 
 QString outOfRange(const QString &option, Value value, const QString &text)
 {
-    const Range numbers = *range(value);
+    const ValueKind kind = kindOf(value);
+    const Range numbers = *kind.range;
     return QStringLiteral("--%1 wants %2 from %3 to %4, not '%5'.")
-        .arg(option, wanted(value))
+        .arg(option, kind.wanted)
         .arg(numbers.lowest)
         .arg(numbers.highest)
         .arg(text);
@@ -396,7 +368,7 @@ CommandLine::CommandLine(const QStringList &arguments, const DisplayCheck::Syste
     // Qt's GUI options are single-dash words (-platform).
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const Option &option : options())
-        m_parser.addOption(QCommandLineOption(option.names, option.description, valueName(option.value)));
+        m_parser.addOption(QCommandLineOption(option.names, option.description, kindOf(option.value).name));
     for (const char *name : QtOptionsWithValue)
         m_parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
     for (const char *name : QtFlags)
@@ -500,7 +472,7 @@ QString CommandLine::readValue(const QString &name, Value value, const QString &
     if (text.isEmpty()) {
         return missing(name);
     }
-    const std::optional<Range> numbers = range(value);
+    const std::optional<Range> numbers = kindOf(value).range;
     if (!numbers)
         return QString();
     bool ok = false;
