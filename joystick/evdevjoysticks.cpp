@@ -89,7 +89,6 @@ int EvdevJoysticks::readNow(std::uint32_t id)
     if (rc == -ENODEV) {
         forget(slot.device->path());
         release(slot);
-        return rc;
     }
     return rc;
 }
