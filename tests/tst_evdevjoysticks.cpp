@@ -81,13 +81,20 @@ Q_DECLARE_METATYPE(Events)
 
 namespace {
 
-// A node report as one line of fields: ID;node;name;vendor:product;bus;status.
+// A node status as one line of fields: ID;node;name;vendor:product;bus;status.
 QString fieldsOf(const NodeStatus &node)
 {
     return QStringList{QString::number(node.id), QString::fromStdString(node.devnode),
                        QString::fromStdString(node.name), QString::fromStdString(node.vendorProduct()),
                        QString::fromStdString(node.bus()), QString::fromStdString(node.verdictText())}
         .join(';');
+}
+
+// The driver's descriptor says that events wait, now.
+bool readable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
 }
 
 } // namespace
@@ -866,11 +873,7 @@ void TestEvdevJoysticks::readsWhileNobodyAsks()
     QCOMPARE(pos(0, &before), JoystickStatus::Ok);
     const int ready = m_joysticks->readableFd(0);
     QVERIFY(ready >= 0);
-    auto readable = [ready] {
-        pollfd p{ready, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 1;
-    };
-    QVERIFY(!readable());
+    QVERIFY(!readable(ready));
 
     // Each burst is less than the emulated node's buffer, so it arrives
     // whole; a second one fits only once the first has been read.
@@ -883,7 +886,7 @@ void TestEvdevJoysticks::readsWhileNobodyAsks()
         return events;
     };
     QCOMPARE(writeEvents(deviceEnd, burst(1)), sizeOf(burst(1)));
-    QTRY_VERIFY(readable());
+    QTRY_VERIFY(readable(ready));
     QCOMPARE(writeEvents(deviceEnd, burst(51)), sizeOf(burst(51)));
     QVERIFY(recorder.seen.isEmpty());
 
@@ -891,7 +894,7 @@ void TestEvdevJoysticks::readsWhileNobodyAsks()
     QCOMPARE(recorder.seen.size(), 200);
     for (int i = 1; i <= 100; ++i)
         QCOMPARE(recorder.seen.at(2 * (i - 1)), QStringLiteral("%1 3 0 %2").arg(i * 1000).arg(i));
-    QVERIFY(!readable());
+    QVERIFY(!readable(ready));
     JoystickPosition after{};
     QCOMPARE(pos(0, &after), JoystickStatus::Ok);
     const DeviceDescription &stick = m_joysticks->device(0)->description();
@@ -909,10 +912,6 @@ void TestEvdevJoysticks::gettersReadNothing()
     const auto unwatch = qScopeGuard([&] { m_joysticks->unwatch(&recorder); });
     const int ready = m_joysticks->readableFd(0);
     QVERIFY(ready >= 0);
-    auto readable = [ready] {
-        pollfd p{ready, POLLIN, 0};
-        return ::poll(&p, 1, 0) == 1;
-    };
     StateRecords records(*m_joysticks);
     JoystickPosition before{};
     QCOMPARE(records.position(0, &before), JoystickStatus::Ok);
@@ -921,7 +920,7 @@ void TestEvdevJoysticks::gettersReadNothing()
     const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
     const Events moved = Events().at(10).abs(ABS_X, 1023).key(BTN_TRIGGER, 1).syn();
     QCOMPARE(writeEvents(deviceEnd, moved), sizeOf(moved));
-    QTRY_VERIFY(readable());
+    QTRY_VERIFY(readable(ready));
     addDevice("gamepad", 6);
 
     for (int i = 0; i < 3; ++i) {
@@ -941,7 +940,7 @@ void TestEvdevJoysticks::gettersReadNothing()
         QCOMPARE(m_joysticks->nodes().size(), std::size_t(1));
     }
     QVERIFY(recorder.seen.isEmpty());
-    QVERIFY(readable());
+    QVERIFY(readable(ready));
 
     QTRY_VERIFY(records.read(0) == 0 && m_joysticks->serial(1) != 0);
     QCOMPARE(recorder.seen, QStringList({"10000 3 0 1023", "10000 1 288 1", "10000 0 0 0"}));
@@ -950,7 +949,7 @@ void TestEvdevJoysticks::gettersReadNothing()
     QCOMPARE(records.position(0, &after), JoystickStatus::Ok);
     QCOMPARE(after.x, 65535u);
     QCOMPARE(after.buttons, 1u);
-    QVERIFY(!readable());
+    QVERIFY(!readable(ready));
 }
 
 QTEST_GUILESS_MAIN(TestEvdevJoysticks)
