@@ -811,8 +811,9 @@ bool EmulatedEvdevNode::setAbsIoctl(UMockdevIoctlClient *client, unsigned long r
         return false;
     const unsigned code = _IOC_NR(request) & ABS_MAX;
     const std::size_t size = _IOC_SIZE(request);
-    // As the kernel: older programs send the struct without its last
-    // field, the resolution, which then reads as unknown.
+    // As the kernel, only what the request holds is taken: older programs
+    // send the struct without its last field, the resolution, which then
+    // reads as 0, unknown.
     input_absinfo values{};
     int error = 0;
     if (const std::size_t taken = std::min(size, sizeof values); taken > 0) {
@@ -828,8 +829,6 @@ bool EmulatedEvdevNode::setAbsIoctl(UMockdevIoctlClient *client, unsigned long r
             error = EFAULT;
         }
     }
-    if (size < sizeof values)
-        values.resolution = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_unplugged) {
