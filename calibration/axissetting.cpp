@@ -26,14 +26,19 @@ std::vector<std::string> split(const std::string &text, char separator)
     return parts;
 }
 
-// A whole decimal number, read without locale and without overflow.
+// A whole decimal number, read without locale; one too long for 64 bits
+// reads as the farthest 64 bits hold, out of every range.
 bool wholeNumber(const std::string &text, long long *number)
 {
     const char *begin = text.data(), *end = text.data() + text.size();
-    if (begin != end && *begin == '+')
+    if (begin == end || *begin == '+')
         return false;
     const auto [ptr, ec] = std::from_chars(begin, end, *number);
-    return ec == std::errc() && ptr == end && begin != end;
+    if (ptr != end)
+        return false;
+    if (ec == std::errc::result_out_of_range)
+        *number = *begin == '-' ? LLONG_MIN : LLONG_MAX;
+    return ec == std::errc() || ec == std::errc::result_out_of_range;
 }
 
 } // namespace
