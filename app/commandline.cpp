@@ -26,6 +26,9 @@ const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcou
 
 // The help's lines end before this column, as Qt's own help does.
 constexpr qsizetype HelpWidth = 79;
+// An option's label wider than this has its description start on the next
+// line, so that one long label does not push every description aside.
+constexpr qsizetype LabelWidth = 16;
 
 using Value = CommandLine::Value;
 
@@ -165,8 +168,10 @@ QString wrapped(const QString &prefix, const QString &text, qsizetype indent)
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     lines << line;
-    return prefix.leftJustified(indent) + lines.join(QLatin1Char('\n') + QString(indent, QLatin1Char(' ')))
-           + QLatin1Char('\n');
+    const QString margin(indent, QLatin1Char(' '));
+    // A prefix that leaves no gap before the text stands on its own line.
+    const QString first = prefix.size() + 2 > indent ? prefix + QLatin1Char('\n') + margin : prefix.leftJustified(indent);
+    return first + lines.join(QLatin1Char('\n') + margin) + QLatin1Char('\n');
 }
 
 // The clauses, one sentence: "The window was closed; --list found ...".
@@ -655,7 +660,8 @@ QString CommandLine::helpText() const
     text += QStringLiteral("\nOptions:\n");
     qsizetype widest = 0;
     for (const Option &option : options())
-        widest = std::max(widest, label(option).size());
+        if (label(option).size() <= LabelWidth)
+            widest = std::max(widest, label(option).size());
     for (const Option &option : options())
         text += wrapped(QStringLiteral("  ") + label(option), option.description, 2 + widest + 2);
 
