@@ -53,7 +53,7 @@ int runCalibrate(JoystickDevices &devices, std::uint32_t id, const std::vector<A
         out << eventCodeName(EV_ABS, axis.code) << ": " << values(*info.description.axis(axis.code)) << " -> "
             << values(axis) << '\n';
     out << "quivermark: ID " << id << ": " << outcome.text()
-        << "; every program reading the device has these values until it is unplugged (--hwdb " << id
+        << "; the kernel keeps these values for every program until the device is unplugged (--hwdb " << id
         << " prints the lines that keep them).\n";
     return 0;
 }

@@ -71,7 +71,7 @@ query "$work/wheel.hwdb" "$other" >"$work/found-other"
 cat >"$work/want" <<'OUT'
 ABS_X: 0..65535 fuzz 0 flat 0 res 0 -> 120..65400 fuzz 0 flat 16 res 0
 ABS_RZ: 0..255 fuzz 0 flat 0 res 0 -> 8..240 fuzz 0 flat 0 res 0
-quivermark: ID 0: ABS_X and ABS_RZ set; every program reading the device has these values until it is unplugged (--hwdb 0 prints the lines that keep them).
+quivermark: ID 0: ABS_X and ABS_RZ set; the kernel keeps these values for every program until the device is unplugged (--hwdb 0 prints the lines that keep them).
 OUT
 diff -u "$work/want" "$work/calibrate.out" || fail "--calibrate's output"
 cat >"$work/want" <<'SENT'
