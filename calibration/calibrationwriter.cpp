@@ -40,8 +40,9 @@ public:
         }
         // Another device plugged in since may have been given the node.
         const DeviceDescription::Id id = device.id;
+        const char *name = libevdev_get_name(m_dev);
         if (libevdev_get_id_bustype(m_dev) != id.bustype || libevdev_get_id_vendor(m_dev) != id.vendor
-            || libevdev_get_id_product(m_dev) != id.product || device.name != libevdev_get_name(m_dev))
+            || libevdev_get_id_product(m_dev) != id.product || device.name != (name ? name : ""))
             m_outcome.result = CalibrationOutcome::Result::Left;
     }
     ~Node()
