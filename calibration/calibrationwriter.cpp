@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -33,22 +34,22 @@ public:
             fail(errno);
             return;
         }
-        if (const int rc = libevdev_new_from_fd(m_fd, &m_dev); rc < 0) {
-            m_dev = nullptr;
+        libevdev *dev = nullptr;
+        if (const int rc = libevdev_new_from_fd(m_fd, &dev); rc < 0) {
             fail(-rc);
             return;
         }
+        m_dev.reset(dev);
         // Another device plugged in since may have been given the node.
         const DeviceDescription::Id id = device.id;
-        const char *name = libevdev_get_name(m_dev);
-        if (libevdev_get_id_bustype(m_dev) != id.bustype || libevdev_get_id_vendor(m_dev) != id.vendor
-            || libevdev_get_id_product(m_dev) != id.product || device.name != (name ? name : ""))
+        const char *name = libevdev_get_name(dev);
+        if (libevdev_get_id_bustype(dev) != id.bustype || libevdev_get_id_vendor(dev) != id.vendor
+            || libevdev_get_id_product(dev) != id.product || device.name != (name ? name : ""))
             m_outcome.result = CalibrationOutcome::Result::Left;
     }
     ~Node()
     {
-        if (m_dev)
-            libevdev_free(m_dev);
+        m_dev.reset(); // before the descriptor it reads through closes
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -59,7 +60,7 @@ public:
     CalibrationOutcome &outcome() { return m_outcome; }
 
     // The axis's values as the kernel gave them on opening, or nullptr.
-    const input_absinfo *present(unsigned code) const { return libevdev_get_abs_info(m_dev, code); }
+    const input_absinfo *present(unsigned code) const { return libevdev_get_abs_info(m_dev.get(), code); }
 
     // Sets axis's values, keeping its present position; false, with the
     // outcome said, when the node refuses.
@@ -74,7 +75,7 @@ public:
         values.fuzz = axis.fuzz;
         values.flat = axis.flat;
         values.resolution = axis.resolution;
-        if (const int rc = libevdev_kernel_set_abs_info(m_dev, axis.code, &values); rc < 0)
+        if (const int rc = libevdev_kernel_set_abs_info(m_dev.get(), axis.code, &values); rc < 0)
             return refuse(axis.code, -rc);
         return true;
     }
@@ -94,7 +95,7 @@ private:
     }
 
     int m_fd = -1;
-    libevdev *m_dev = nullptr;
+    std::unique_ptr<libevdev, decltype(&libevdev_free)> m_dev{nullptr, &libevdev_free};
     CalibrationOutcome m_outcome;
 };
 
