@@ -44,6 +44,7 @@ properties() {
 status=$?
 [ "$status" -eq 0 ] || fail "--hwdb ended with $status: $(cat "$work/hwdb.stderr")"
 [ -s "$work/hwdb.stderr" ] && fail "--hwdb wrote to standard error: $(cat "$work/hwdb.stderr")"
+[ -f "$work/hwdb.abs" ] || fail "the emulated wheel left no record of new axis values"
 [ -s "$work/hwdb.abs" ] && fail "--hwdb set axis values: $(cat "$work/hwdb.abs")"
 cat >"$work/want" <<'LINES'
 evdev:input:b0003v046DpC24F*
@@ -89,6 +90,7 @@ properties "$work/calibrated.hwdb" | diff -u - "$work/found" || fail "systemd-hw
     "$quivermark" --report 0 --seconds 1 >/dev/null 2>"$work/report.err"
 status=$?
 [ "$status" -eq 0 ] || fail "--report ended with $status: $(cat "$work/report.err")"
+[ -f "$work/report.abs" ] || fail "the emulated stick left no record of new axis values"
 [ -s "$work/report.abs" ] && fail "--report set axis values: $(cat "$work/report.abs")"
 
 # A device whose node refuses one of the axes asked for.
@@ -107,6 +109,7 @@ DEVICE
 try_help="Try 'quivermark --help' for the options."
 while IFS='|' read -r device arguments want said sent; do
     # shellcheck disable=SC2086 # the arguments are words
+    rm -f "$work/row.abs"
     "$emulate" --abs-log "$work/row.abs" "$device" -- "$quivermark" $arguments >"$work/row.out" 2>"$work/row.err"
     got=$?
     [ "$got" -eq "$want" ] || fail "$arguments: exit status $got, not $want: $(cat "$work/row.err")"
