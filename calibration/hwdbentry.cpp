@@ -3,6 +3,7 @@
 #include "devicetext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace HwdbEntry {
@@ -23,6 +24,33 @@ std::string line(const DeviceDescription::Axis &axis)
     return text;
 }
 
+namespace {
+
+std::string quoted(const std::string &text)
+{
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '.' || c == '/' || c == '-' || c == '+' || c == ':';
+    });
+    if (plain)
+        return text;
+    std::string q = "'";
+    for (const char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+} // namespace
+
+std::vector<std::string> installCommands(const std::string &path, const std::string &devnode)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() < 5 || name.compare(name.size() - 5, 5, ".hwdb") != 0)
+        name += ".hwdb";
+    return {"cp " + quoted(DeviceText::printable(path)) + " " + quoted("/etc/udev/hwdb.d/" + DeviceText::printable(name)),
+            "systemd-hwdb update",
+            "udevadm trigger " + quoted(DeviceText::printable(devnode.empty() ? std::string("/dev/input/eventN") : devnode))};
+}
+
 std::string file(const DeviceDescription &device, std::vector<DeviceDescription::Axis> axes,
                  const std::string &devnode)
 {
@@ -33,10 +61,10 @@ std::string file(const DeviceDescription &device, std::vector<DeviceDescription:
     std::string text = "# " + DeviceText::printable(device.name) + " (" + DeviceDescription::busName(device.id.bustype)
                        + " " + id + "): axis values written by Quivermark.\n"
                        + "# To apply them at every plug-in, copy this file to /etc/udev/hwdb.d/ (the name must end\n"
-                         "# in .hwdb), then, as root:\n"
-                         "#   systemd-hwdb update\n"
-                         "#   udevadm trigger "
-                       + DeviceText::printable(devnode.empty() ? std::string("/dev/input/eventN") : devnode) + "\n";
+                         "# in .hwdb), then, as root:\n";
+    const std::vector<std::string> commands = installCommands(std::string(), devnode);
+    for (std::size_t i = 1; i < commands.size(); ++i)
+        text += "#   " + commands[i] + "\n";
     text += match(device.id) + '\n';
     std::sort(axes.begin(), axes.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
     for (const DeviceDescription::Axis &axis : axes)

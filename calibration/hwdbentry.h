@@ -15,6 +15,11 @@ namespace HwdbEntry {
 std::string match(const DeviceDescription::Id &id);
 // " EVDEV_ABS_00=0:65535:0:0:0"
 std::string line(const DeviceDescription::Axis &axis);
+// The commands, for root, that install the file at path and apply it to
+// the device at devnode at once: copy it to /etc/udev/hwdb.d/ (as a
+// name ending in .hwdb, which udev reads), "systemd-hwdb update" and
+// "udevadm trigger" for the node. Paths are quoted for a shell.
+std::vector<std::string> installCommands(const std::string &path, const std::string &devnode);
 // A whole file for the device: comment lines naming it and saying how to
 // install the file, the match, and the lines of axes in code order.
 // devnode is named in the command that applies it at once.

@@ -43,6 +43,11 @@ public:
     // negative errno (-ENODEV once the device has been unplugged).
     int drain();
 
+    // Takes in the axis values the node holds now, after new ones were set
+    // on the device: description() tells them from then on. Returns 0 or a
+    // negative errno (-EBADF for a device built in memory).
+    int refreshAxes();
+
     // Hands every event drain() reads to observer (nullptr: to nobody).
     void setObserver(EventObserver *observer) { m_observer = observer; }
     EventObserver *observer() const { return m_observer; }

@@ -100,6 +100,13 @@ int EvdevJoysticks::readableFd(std::uint32_t id)
     return m_slots[id].device->readyFd();
 }
 
+int EvdevJoysticks::refreshAxes(std::uint32_t id)
+{
+    if (id >= IdCount || !m_slots[id].device)
+        return -ENODEV;
+    return m_slots[id].device->refreshAxes();
+}
+
 void EvdevJoysticks::takeHotplugNews(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {

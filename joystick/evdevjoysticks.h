@@ -69,6 +69,7 @@ public:
     void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
+    int refreshAxes(std::uint32_t id) override;
 
 private:
     struct Identity {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -41,6 +42,27 @@ EvdevReader::~EvdevReader()
     for (int fd : {m_ready, m_wake})
         if (fd >= 0)
             ::close(fd);
+}
+
+int EvdevReader::refreshAxes(std::vector<std::pair<unsigned, input_absinfo>> *axes)
+{
+    const std::lock_guard lock(m_lock);
+    axes->clear();
+    int rc = 0;
+    for (unsigned code = 0; code <= ABS_MAX; ++code) {
+        const input_absinfo *held = libevdev_get_abs_info(m_dev, code);
+        if (!held)
+            continue;
+        input_absinfo now{};
+        if (rc == 0 && ::ioctl(m_fd, EVIOCGABS(code), &now) < 0)
+            rc = -errno;
+        if (rc == 0) {
+            now.value = held->value;
+            libevdev_set_abs_info(m_dev, code, &now);
+        }
+        axes->emplace_back(code, *libevdev_get_abs_info(m_dev, code));
+    }
+    return rc;
 }
 
 int EvdevReader::take(std::vector<Event> *events)

@@ -88,6 +88,13 @@ bool CombinedJoysticks::describe(std::uint32_t id, Info *info)
     return driver && driver->describe(inner, info);
 }
 
+int CombinedJoysticks::refreshAxes(std::uint32_t id)
+{
+    std::uint32_t inner = 0;
+    JoystickDevices *driver = id < IdCount ? driverOf(id, &inner) : nullptr;
+    return driver ? driver->refreshAxes(inner) : -ENODEV;
+}
+
 const InputValues *CombinedJoysticks::state(std::uint32_t id)
 {
     std::uint32_t inner = 0;

@@ -140,6 +140,7 @@ private slots:
     void anotherDeviceAtTheNode();
     void permissions_data();
     void permissions();
+    void readerTakesNewValues();
     void readingNeverSetsValues();
 
 private:
@@ -427,6 +428,45 @@ void TestCalibration::permissions()
         QCOMPARE(outcome.text(), std::string("cannot open /dev/input/event3: Permission denied"));
         QVERIFY(node->absRequests().empty());
     }
+}
+
+// The reading side's description keeps what the node held on opening
+// until asked to take the new values in; then it has them, and the
+// positions stay what the events said.
+void TestCalibration::readerTakesNewValues()
+{
+    auto node = plug(FixtureDevice::named("wheel"));
+    EvdevJoysticks joysticks;
+    joysticks.takeHotplugNews(0);
+    JoystickDevices::Info info;
+    QVERIFY(joysticks.describe(0, &info));
+    const DeviceDescription first = info.description;
+    node->send(report({{EV_ABS, ABS_Z, 30}}));
+    QTRY_COMPARE_WITH_TIMEOUT((joysticks.readNow(0), joysticks.state(0)->absValue(ABS_Z)), 30, PatienceMs);
+
+    const CalibrationWriter writer(info.devnode, first);
+    const std::vector<Axis> values{{ABS_X, 120, 65400, 16, 0, 0}, {ABS_Z, 8, 235, 1, 2, 5}};
+    QVERIFY(writer.apply(values).ok());
+    QVERIFY(joysticks.describe(0, &info));
+    QCOMPARE(info.description, first);
+
+    QCOMPARE(joysticks.refreshAxes(0), 0);
+    QVERIFY(joysticks.describe(0, &info));
+    for (const Axis &axis : first.axes) {
+        const auto set = std::find_if(values.begin(), values.end(), [&](const Axis &v) { return v.code == axis.code; });
+        const Axis *now = info.description.axis(axis.code);
+        QVERIFY(now);
+        QCOMPARE(*now, set == values.end() ? axis : *set);
+    }
+    QCOMPARE(info.description.axes.size(), first.axes.size());
+    QCOMPARE(joysticks.state(0)->absValue(ABS_Z), 30);
+    node->send(report({{EV_ABS, ABS_Z, 40}}));
+    QTRY_COMPARE_WITH_TIMEOUT((joysticks.readNow(0), joysticks.state(0)->absValue(ABS_Z)), 40, PatienceMs);
+
+    // Only what was applied reached the node: taking values in sends none.
+    QCOMPARE(node->absRequests().size(), std::size_t(2));
+    node->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(joysticks.refreshAxes(0), -ENODEV, PatienceMs);
 }
 
 // The window, its details and checks, shown and refreshed while the device

@@ -52,6 +52,8 @@ private slots:
     void hwdbLine();
     void hwdbFile();
     void hwdbFileKeepsNameToItsComment();
+    void installCommands_data();
+    void installCommands();
     void outcomeText_data();
     void outcomeText();
 };
@@ -214,6 +216,39 @@ void TestCalibrationValues::hwdbLine()
     QFETCH(Axis, axis);
     QFETCH(QString, line);
     QCOMPARE(QString::fromStdString(HwdbEntry::line(axis)), line);
+}
+
+void TestCalibrationValues::installCommands_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("devnode");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("a name udev reads")
+        << "/home/ann/70-wheel.hwdb" << "/dev/input/event7"
+        << QStringList{"cp /home/ann/70-wheel.hwdb /etc/udev/hwdb.d/70-wheel.hwdb", "systemd-hwdb update",
+                       "udevadm trigger /dev/input/event7"};
+    QTest::newRow("a name without .hwdb gets it where udev looks")
+        << "/tmp/wheel" << "/dev/input/event3"
+        << QStringList{"cp /tmp/wheel /etc/udev/hwdb.d/wheel.hwdb", "systemd-hwdb update",
+                       "udevadm trigger /dev/input/event3"};
+    QTest::newRow("spaces and quotes stay one word for the shell")
+        << "/home/ann/my wheel's.hwdb" << "/dev/input/event3"
+        << QStringList{"cp '/home/ann/my wheel'\\''s.hwdb' '/etc/udev/hwdb.d/my wheel'\\''s.hwdb'",
+                       "systemd-hwdb update", "udevadm trigger /dev/input/event3"};
+    QTest::newRow("no node: a stand-in for it") << "/tmp/a.hwdb" << ""
+        << QStringList{"cp /tmp/a.hwdb /etc/udev/hwdb.d/a.hwdb", "systemd-hwdb update",
+                       "udevadm trigger /dev/input/eventN"};
+}
+
+void TestCalibrationValues::installCommands()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, devnode);
+    QFETCH(QStringList, commands);
+    QStringList got;
+    for (const std::string &command : HwdbEntry::installCommands(path.toStdString(), devnode.toStdString()))
+        got << QString::fromStdString(command);
+    QCOMPARE(got, commands);
 }
 
 void TestCalibrationValues::hwdbFile()
