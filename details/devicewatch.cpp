@@ -97,6 +97,20 @@ void DeviceWatch::start()
     listen();
 }
 
+int DeviceWatch::takeNewAxes()
+{
+    if (!m_stats)
+        return -ENODEV;
+    const int rc = m_devices.refreshAxes(m_id);
+    // The same device, so no news of another; every figure was on the old
+    // scale.
+    const std::uint64_t serial = m_serial;
+    stop();
+    m_serial = serial;
+    start();
+    return rc;
+}
+
 void DeviceWatch::setChecksWanted(bool wanted)
 {
     if (wanted == m_checksWanted)
