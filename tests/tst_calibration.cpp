@@ -6,6 +6,7 @@
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
 
+#include "calibrationpanel.h"
 #include "calibrationwriter.h"
 #include "detailswindow.h"
 #include "emulatedevdevnode.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -469,8 +471,9 @@ void TestCalibration::readerTakesNewValues()
     QTRY_COMPARE_WITH_TIMEOUT(joysticks.refreshAxes(0), -ENODEV, PatienceMs);
 }
 
-// The window, its details and checks, shown and refreshed while the device
-// moves, send no new values to the device.
+// The window, its details, checks and calibration part, shown and
+// refreshed while the device moves and values are proposed, send no new
+// values to the device.
 void TestCalibration::readingNeverSetsValues()
 {
     auto node = plug(FixtureDevice::named("wheel"));
@@ -493,6 +496,13 @@ void TestCalibration::readingNeverSetsValues()
         }
         QTRY_COMPARE_WITH_TIMEOUT((window.tick(), joysticks.state(0) ? joysticks.state(0)->absValue(ABS_Y) : -1), 240,
                                   PatienceMs);
+        // Values proposed, and the part closed again, write nothing.
+        details->openCalibration();
+        details->refresh();
+        QTest::mouseClick(details->calibrationPanel->proposeButton, Qt::LeftButton);
+        QVERIFY(details->calibrationPanel->valueBox(ABS_Y, CalibrationPanel::MinimumColumn)->isEnabled());
+        details->calibrationButton->click();
+        details->refresh();
         details->hide();
     }
     QVERIFY2(node->absRequests().empty(), qPrintable(requestsText(*node)));
