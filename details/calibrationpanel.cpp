@@ -40,10 +40,12 @@ CalibrationPanel::CalibrationPanel(QWidget *parent) : QWidget(parent)
     setupUi(this);
     axesTable->setColumnCount(ColumnCount);
     axesTable->setHorizontalHeaderLabels({QStringLiteral("Axis"), QStringLiteral("Now"), QStringLiteral("First seen"),
-                                          QStringLiteral("Measured"), QStringLiteral("Minimum"),
-                                          QStringLiteral("Maximum"), QStringLiteral("Fuzz"), QStringLiteral("Flat"),
-                                          QStringLiteral("Before \u2192 after")});
-    axesTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+                                          QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Fuzz"),
+                                          QStringLiteral("Flat"), QStringLiteral("Measured")});
+    // Rows as tall as a spin box, so that the table's height is known
+    // before they are laid out.
+    axesTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    axesTable->verticalHeader()->setDefaultSectionSize(QSpinBox().sizeHint().height());
     connect(proposeButton, &QPushButton::clicked, this, &CalibrationPanel::propose);
     connect(applyButton, &QPushButton::clicked, this, &CalibrationPanel::apply);
     connect(revertButton, &QPushButton::clicked, this, &CalibrationPanel::revert);
@@ -144,10 +146,26 @@ void CalibrationPanel::makeRows(const std::vector<CalibrationProposal::Axis> &ax
         }
         m_rows.push_back(row);
     }
+    fitTable();
+}
+
+void CalibrationPanel::fitTable()
+{
+    // Fitted when the rows are other ones, not as the figures change: the
+    // values get room for seven digits and a sign, the figures about 56
+    // characters (a longer text is cut, whole in its tooltip).
     axesTable->resizeColumnsToContents();
-    const int height = axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
-                       + axesTable->verticalHeader()->length();
-    axesTable->setFixedHeight(height);
+    const QFontMetrics metrics = axesTable->fontMetrics();
+    const int number = metrics.horizontalAdvance(QStringLiteral("-0000000")) + 32;
+    for (int column = MinimumColumn; column <= FlatColumn; ++column)
+        axesTable->setColumnWidth(column, std::max(number, axesTable->horizontalHeader()->sectionSizeHint(column)));
+    axesTable->setColumnWidth(MeasuredColumn, 56 * metrics.averageCharWidth());
+    int width = 2 * axesTable->frameWidth();
+    for (int column = 0; column < ColumnCount; ++column)
+        width += axesTable->columnWidth(column);
+    axesTable->setMinimumWidth(width);
+    axesTable->setFixedHeight(axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
+                              + axesTable->verticalHeader()->length());
 }
 
 void CalibrationPanel::present(const DetailsSnapshot &snapshot)
@@ -162,7 +180,7 @@ void CalibrationPanel::present(const DetailsSnapshot &snapshot)
     m_checks = snapshot.checks.value_or(CheckResults{});
     m_live = CalibrationProposal(m_info.description, m_reached, m_checks, CalibrationProposal::Fuzz::FromNoise);
     const std::vector<CalibrationProposal::Axis> &axes = m_live.axes();
-    const bool fitted = axesTable->rowCount() == int(axes.size());
+    const bool fitted = axesTable->rowCount() == int(axes.size()) && axesTable->item(0, AxisColumn);
     makeRows(axes);
     for (std::size_t i = 0; i < axes.size(); ++i) {
         const CalibrationProposal::Axis &axis = axes[i];
@@ -172,17 +190,16 @@ void CalibrationPanel::present(const DetailsSnapshot &snapshot)
         setCell(row, NowColumn, valuesText(axis.present));
         if (const DeviceDescription::Axis *first = m_writer->firstSeen().axis(axis.present.code))
             setCell(row, FirstSeenColumn, valuesText(*first));
-        const QString figures = QString::fromStdString(CalibrationProposal::text(axis.figures));
-        setCell(row, MeasuredColumn,
-                axis.proposed ? figures : figures + QStringLiteral("; first: ") + QString::fromStdString(axis.firstStep));
         const auto before = m_before.find(axis.present.code);
-        setCell(row, BeforeAfterColumn,
-                before == m_before.end()
-                    ? QString()
-                    : QString::fromStdString(CalibrationProposal::beforeAfter(before->second, axis.figures)));
+        QString measured = QString::fromStdString(before == m_before.end()
+                                                      ? CalibrationProposal::text(axis.figures)
+                                                      : CalibrationProposal::beforeAfter(before->second, axis.figures));
+        if (!axis.proposed)
+            measured += QStringLiteral("; first: ") + QString::fromStdString(axis.firstStep);
+        setCell(row, MeasuredColumn, measured);
     }
     if (!fitted)
-        axesTable->resizeColumnsToContents();
+        fitTable();
 }
 
 void CalibrationPanel::propose()
@@ -286,7 +303,8 @@ void CalibrationPanel::wrote(const CalibrationOutcome &outcome, const std::strin
     // Measured with the old values: the figures to compare the new with.
     m_before.clear();
     for (const CalibrationProposal::Axis &axis : m_live.axes())
-        m_before[axis.present.code] = axis.figures;
+        if (std::find(outcome.changed.begin(), outcome.changed.end(), axis.present.code) != outcome.changed.end())
+            m_before[axis.present.code] = axis.figures;
     emit valuesChanged();
 }
 

@@ -20,9 +20,9 @@ struct DetailsSnapshot;
 
 // The calibration part of the device details. For each axis the checks
 // measure: the values the device holds now and those it held when first
-// seen here, the figures measured, the values proposed from them (Propose,
-// then editable), and after Apply or Revert the figures before and after
-// side by side. Apply and Revert write to the device (CalibrationWriter),
+// seen here, the values proposed from the figures (Propose, then
+// editable), and the figures measured, or after Apply or Revert the
+// figures before and after side by side. Apply and Revert write to the device (CalibrationWriter),
 // and nothing else does; Save as... writes the hwdb lines of the values in
 // the table and shows the commands that install them, which only the user
 // runs. Errors are told in words. A replayed recording has nothing to
@@ -36,12 +36,13 @@ public:
         AxisColumn,
         NowColumn,
         FirstSeenColumn,
-        MeasuredColumn,
         MinimumColumn,
         MaximumColumn,
         FuzzColumn,
         FlatColumn,
-        BeforeAfterColumn,
+        // What was measured, or what to do first; once the values changed,
+        // the figures before and after.
+        MeasuredColumn,
         ColumnCount
     };
 
@@ -86,6 +87,7 @@ private:
         bool proposed = false;
     };
     void makeRows(const std::vector<CalibrationProposal::Axis> &axes);
+    void fitTable();
     void fillFuzz();
     // The values in the table, checked; nullopt with the reason told.
     std::optional<std::vector<DeviceDescription::Axis>> chosen();

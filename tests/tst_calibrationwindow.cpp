@@ -3,7 +3,9 @@
 // edited, applied and reverted, every value exactly as first seen after;
 // the figures before and after; the hwdb file saved and its commands;
 // refusals in words; and a replayed recording with nothing to calibrate.
-// Runs under umockdev-wrapper.
+// Runs under umockdev-wrapper. With CALIBRATION_KEEP_SHOTS=DIR it keeps
+// the pictures of the part for the manual there: calibration-before.png
+// (values proposed) and calibration-after.png (applied, pressed again).
 // glib names a struct member "signals", which Qt defines as a keyword:
 // umockdev (and with it glib) comes before any Qt header.
 #include <umockdev.h>
@@ -97,6 +99,7 @@ private:
     void pressPedal();
     QString cell(unsigned code, Column column) const;
     void refreshUntil(const std::function<bool()> &done);
+    void keepShot(const QString &name) const;
 
     UMockdevTestbed *m_testbed = nullptr;
     std::unique_ptr<EmulatedEvdevNode> m_node;
@@ -159,6 +162,13 @@ void TestCalibrationWindow::refreshUntil(const std::function<bool()> &done)
     QTRY_VERIFY_WITH_TIMEOUT((m_window->refresh(), done()), Patience);
 }
 
+void TestCalibrationWindow::keepShot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("CALIBRATION_KEEP_SHOTS");
+    if (!dir.isEmpty() && !m_window->calibrationPanel->grab().save(dir + QLatin1Char('/') + name))
+        qWarning("cannot write %s in %s", qPrintable(name), qPrintable(dir));
+}
+
 void TestCalibrationWindow::wornPedalAppliedThenReverted()
 {
     CalibrationPanel *part = openOnWheel();
@@ -180,6 +190,7 @@ void TestCalibrationWindow::wornPedalAppliedThenReverted()
     QVERIFY(part->valueBox(ABS_Z, Column::FlatColumn)->isEnabled());
     QVERIFY(!part->valueBox(ABS_X, Column::MinimumColumn)->isEnabled());
     QVERIFY(part->applyButton->isEnabled());
+    keepShot(QStringLiteral("calibration-before.png"));
 
     // A value edited out of its rules is refused before anything is sent.
     part->valueBox(ABS_Z, Column::MinimumColumn)->setValue(240);
@@ -205,11 +216,15 @@ void TestCalibrationWindow::wornPedalAppliedThenReverted()
     QCOMPARE(cell(ABS_Z, Column::FirstSeenColumn), QStringLiteral("0\u2013255, fuzz 0, flat 0"));
 
     // The checks start afresh: pressed again, the pedal reaches its ends.
-    QCOMPARE(cell(ABS_Z, Column::BeforeAfterColumn), QStringLiteral("reaches 3\u201392 % \u2192 100\u2013100 %"));
+    QCOMPARE(cell(ABS_Z, Column::MeasuredColumn),
+             QStringLiteral("reaches 3\u201392 % \u2192 100\u2013100 %; first: Push each pedal to its end"));
     pressPedal();
     refreshUntil([&] {
-        return cell(ABS_Z, Column::BeforeAfterColumn) == QStringLiteral("reaches 3\u201392 % \u2192 0\u2013100 %");
+        return cell(ABS_Z, Column::MeasuredColumn) == QStringLiteral("reaches 3\u201392 % \u2192 0\u2013100 %");
     });
+    // The axes left alone show their figures only.
+    QCOMPARE(cell(ABS_Y, Column::MeasuredColumn), QStringLiteral("reaches 100\u2013100 %; first: Push each pedal to its end"));
+    keepShot(QStringLiteral("calibration-after.png"));
 
     // Saved, for udev to apply at every plug-in.
     QTemporaryDir dir;
