@@ -108,6 +108,9 @@ int DeviceWatch::takeNewAxes()
     stop();
     m_serial = serial;
     start();
+    // Gone meanwhile: follow() would find no change to tell.
+    if (!m_stats)
+        emit deviceChanged();
     return rc;
 }
 
