@@ -246,8 +246,8 @@ int EmulatedForceFeedback::upload(int file, ff_effect *effect)
         || (effect->type == FF_PERIODIC && slot.effect.u.periodic.waveform != effect->u.periodic.waveform))
         return answer(EINVAL);
     slot.effect = *effect;
-    if (playingNow(slot, std::chrono::steady_clock::now()))
-        startPlaying(slot, slot.count, std::chrono::steady_clock::now());
+    if (const auto now = std::chrono::steady_clock::now(); playingNow(slot, now))
+        startPlaying(slot, slot.count, now);
     return answer(0);
 }
 

@@ -17,8 +17,9 @@
 // uploaded it, which alone may change or remove it, and goes when that file
 // closes, however the program ends. An update of an effect that plays
 // replaces it at once and starts it again from its new delay, as the
-// kernel's software-timed (memless) devices do. Every request is recorded, so that a
-// test can see what a program asked of the device and when.
+// kernel's software-timed (memless) devices do. Every request is
+// recorded, so that a test can see what a program asked of the device and
+// when.
 //
 // Open files are numbered 1, 2, ... in the order they were opened.
 // Thread-safe.
