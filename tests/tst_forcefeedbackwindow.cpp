@@ -177,6 +177,8 @@ private slots:
         QVERIFY(play && play->isVisibleTo(part));
         for (int i = 0; i < 4; ++i)
             QTest::mouseClick(play, Qt::LeftButton);
+        // Each click reached the device, as an upload or an update.
+        QCOMPARE(countOf(*m_node, Request::Kind::Upload), 4);
         QCOMPARE(effectsPlaying(*m_node), QStringList{felt});
         QCOMPARE(m_node->forceFeedback().uploaded(), 1);
         QCOMPARE(part->outcomeLabel->text(), said);
