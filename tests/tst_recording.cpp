@@ -450,27 +450,23 @@ void TestRecording::toolFiles()
 void TestRecording::cutAnywhere_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("upTo"); // the last cut point tried, in bytes
 
-    QTest::newRow("a description, every byte") << QByteArray("ffwheel.desc") << -1;
-    QTest::newRow("another description, every byte") << QByteArray("flightstick.desc") << -1;
-    // Its description and first 60 reports byte by byte, then every line.
-    QTest::newRow("a recording") << QByteArray("rumblepad.rec") << 9000;
+    QTest::newRow("a description") << QByteArray("ffwheel.desc");
+    QTest::newRow("another description") << QByteArray("flightstick.desc");
+    QTest::newRow("a recording") << QByteArray("rumblepad.rec");
 }
 
 void TestRecording::cutAnywhere()
 {
     QFETCH(QByteArray, file);
-    QFETCH(int, upTo);
 
+    // Every byte of the file is a cut point.
     const QByteArray text = toolFile(file.constData());
     Recording whole;
     QVERIFY(reads(text, &whole));
     const qsizetype described = text.indexOf("\nE: ") < 0 ? text.size() : text.indexOf("\nE: ") + 1;
     for (qsizetype at = 0; at < text.size(); ++at) {
         const bool betweenLines = at == 0 || text[at - 1] == '\n';
-        if (at > upTo && upTo >= 0 && !betweenLines)
-            continue;
         const QByteArray cut = text.left(at);
         const int lines = int(cut.count('\n'));
         Recording r;
