@@ -410,9 +410,6 @@ bool Parser::event(std::string_view rest)
         return fail("expected the event value as a decimal 32-bit number, got " + quoted(f[3]));
     if (type > EV_MAX)
         return fail("event type " + hex(type) + " is beyond the last one (" + hex(EV_MAX) + ")");
-    if (type != EV_SYN && m_bits[type].none())
-        return fail("an event of type " + eventTypeText(type) + ", which no B: " + hex(type).substr(2)
-                    + " line declares");
     if (!m_recording.declares(type, code))
         return fail("an event of code " + eventCodeText(type, code) + " of type " + eventTypeText(type)
                     + (type == EV_SYN ? std::string(", beyond SYN_MAX")

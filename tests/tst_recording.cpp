@@ -540,7 +540,7 @@ void TestRecording::forceFeedbackEchoes()
     stickText.insert(stickText.indexOf('\n', stickText.indexOf("# ------------ SYN_REPORT")) + 1, echoes);
     QVERIFY(!EvemuReader::readText(std::string_view(stickText.constData(), std::size_t(stickText.size())), "stick.evemu",
                                    &stick, &error));
-    QVERIFY2(error.message.find("which no B: 15 line declares") != std::string::npos, error.text().c_str());
+    QVERIFY2(error.message.find("of type 0x15 (EV_FF), which the B: 15 lines do not declare") != std::string::npos, error.text().c_str());
 }
 
 void TestRecording::acceptedForms_data()
@@ -674,7 +674,7 @@ void TestRecording::badFiles_data()
     QTest::newRow("description after the events") << QByteArray(Small) + "A: 02 0 1 0 0 0\n" << 18
                                                    << "A: line after the events";
     QTest::newRow("event of an undeclared type") << inserted(16, "E: 0.005000 0002 0000 0001") << 16
-                                                 << "type 0x02 (EV_REL), which no B: 02 line declares";
+                                                 << "type 0x02 (EV_REL), which the B: 02 lines do not declare";
     QTest::newRow("event of an undeclared axis") << inserted(16, "E: 0.005000 0003 0002 0001") << 16
                                                  << "0x02 (ABS_Z) of type 0x03 (EV_ABS)";
     QTest::newRow("event of an undeclared key") << inserted(16, "E: 0.005000 0001 0121 0001") << 16
