@@ -9,9 +9,9 @@
 
 // Reads a recording in the evemu format, as evemu-record and evemu-describe
 // write it (format 1.3; a description alone is a device without events, at
-// rest) and as users share it. Everything in the file is untrusted: every number is
-// checked, sizes are capped, and a bad file gets one message naming the
-// file, the line and what was expected there.
+// rest) and as users share it. Everything in the file is untrusted: every
+// number is checked, sizes are capped, and a bad file gets one message
+// naming the file, the line and what was expected there.
 //
 // Lines, each ending with a newline (a carriage return before it is
 // dropped, and a byte order mark before the first line; blank lines and

@@ -532,6 +532,11 @@ void TestRecording::forceFeedbackEchoes()
     replay.fastForward();
     QCOMPARE(std::count_if(seen.seen.begin(), seen.seen.end(), [](const Seen &e) { return e.type == EV_FF; }), 4);
     QVERIFY(replay.finished());
+    Recording without;
+    QVERIFY(reads(toolFile("rumblepad.rec"), &without));
+    RecordedJoysticks plain(without, "pad.evemu");
+    plain.fastForward();
+    QVERIFY(*static_cast<const ControlValues *>(replay.state(0)) == *static_cast<const ControlValues *>(plain.state(0)));
 
     // A device without force feedback sends no EV_FF events.
     Recording stick;
