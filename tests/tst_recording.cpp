@@ -526,8 +526,8 @@ void TestRecording::forceFeedbackEchoes()
     QCOMPARE(seenOf(ff), seenOf({{5000, EV_FF, 0, 1}, {5000, EV_FF, 1, 1}, {5000, EV_FF, FF_GAIN, 49151},
                                  {8000, EV_FF, 0, 0}}));
     // The replay hands them over as the device did, and they move nothing.
+    Collector seen; // outlives the replay, which tells it of its end
     RecordedJoysticks replay(r, "pad.evemu");
-    Collector seen;
     replay.watch(0, &seen);
     replay.fastForward();
     QCOMPARE(std::count_if(seen.seen.begin(), seen.seen.end(), [](const Seen &e) { return e.type == EV_FF; }), 4);
