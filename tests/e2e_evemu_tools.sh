@@ -97,6 +97,8 @@ print("\n".join(problems))
 PY
 }
 
+# Each device's stream: X's rest and range, the button, MSC_SCAN with it.
+awk -v rest=512 -v xmin=0 -v xmax=1023 -v key=288 -v msc=1 -v scan=589825 -f "$stream" >"$work/flightstick.events"
 awk -v rest=0 -v xmin=-32768 -v xmax=32767 -v key=304 -f "$stream" >"$work/rumblepad.events"
 awk -v rest=32768 -v xmin=0 -v xmax=65535 -v key=288 -v msc=1 -v scan=589825 -f "$stream" >"$work/ffwheel.events"
 
@@ -104,14 +106,9 @@ for device in flightstick rumblepad ffwheel; do
     desc="$work/$device.desc" rec="$work/$device.rec"
     "$emulate" "$devices/$device.device" -- evemu-describe /dev/input/event3 >"$desc" 2>"$work/err" ||
         fail "evemu-describe of $device: $(cat "$work/err")"
-    if [ "$device" = flightstick ]; then
-        play=(--flight-stick 1) seconds=2
-    else
-        play=(--events "$work/$device.events") seconds=3.5
-    fi
     # evemu-record records until it is stopped: the stream has ended by then.
-    "$emulate" "${play[@]}" "$devices/$device.device" -- timeout -s INT "$seconds" evemu-record /dev/input/event3 \
-        >"$rec" 2>"$work/err"
+    "$emulate" --events "$work/$device.events" "$devices/$device.device" -- \
+        timeout -s INT 4.5 evemu-record /dev/input/event3 >"$rec" 2>"$work/err"
     [ $? -eq 124 ] || fail "evemu-record of $device: $(cat "$work/err")"
     grep -q '^E: ' "$rec" || fail "evemu-record of $device wrote no events"
 

@@ -404,10 +404,10 @@ void TestRecording::toolFiles_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("reports");
 
-    QTest::newRow("flight stick, evemu-describe") << QByteArray("flightstick.desc") << 0;
+    QTest::newRow("flight stick with MSC_SCAN, evemu-describe") << QByteArray("flightstick.desc") << 0;
     QTest::newRow("rumble pad, evemu-describe") << QByteArray("rumblepad.desc") << 0;
     QTest::newRow("force-feedback wheel with MSC_SCAN, evemu-describe") << QByteArray("ffwheel.desc") << 0;
-    QTest::newRow("flight stick, evemu-record") << QByteArray("flightstick.rec") << 100;
+    QTest::newRow("flight stick with MSC_SCAN, evemu-record") << QByteArray("flightstick.rec") << 200;
     QTest::newRow("rumble pad, evemu-record") << QByteArray("rumblepad.rec") << 200;
     QTest::newRow("force-feedback wheel with MSC_SCAN, evemu-record") << QByteArray("ffwheel.rec") << 200;
 }
