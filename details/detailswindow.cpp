@@ -2,6 +2,7 @@
 
 #include "devicerecorder.h"
 #include "figuredelegate.h"
+#include "recordedjoysticks.h"
 #include "devicetext.h"
 #include "reportformat.h"
 #include "stickplotview.h"
@@ -51,7 +52,10 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
 void DetailsWindow::followForceFeedback()
 {
     const JoystickDevices::Info info = m_watch.present() ? m_watch.snapshot().info : JoystickDevices::Info{};
-    forceFeedbackPanel->setDevice(info.devnode, info.description);
+    // A replay's node is its file, which has no motor: without a node the
+    // panel offers nothing to play.
+    const bool replay = info.driver == RecordedJoysticks::DriverName;
+    forceFeedbackPanel->setDevice(replay ? std::string() : info.devnode, info.description);
 }
 
 void DetailsWindow::setId(std::uint32_t id)

@@ -9,6 +9,7 @@
 #include "eventobserver.h"
 #include "evemureader.h"
 #include "fixturedevice.h"
+#include "forcefeedbackpanel.h"
 #include "mainwindow.h"
 #include "recordingfile.h"
 #include "scriptedjoysticks.h"
@@ -104,6 +105,7 @@ private slots:
     void recorderRefuses();
     void windowOpensRecording();
     void windowRecords();
+    void replayedForceFeedback();
 };
 
 void TestRecordings::ids_data()
@@ -444,6 +446,29 @@ void TestRecordings::windowOpensRecording()
     QVERIFY(!window.openRecordingFile(bad.fileName(), &error));
     QVERIFY2(error.startsWith(bad.fileName() + QStringLiteral(":4: ")), qPrintable(error));
     QCOMPARE(window.idCombo()->currentText(), QStringLiteral("0"));
+}
+
+void TestRecordings::replayedForceFeedback()
+{
+    // What evemu-record wrote of a force-feedback wheel: the device has the
+    // effects its B: 15 lines declare, and a file plays none of them.
+    ScriptedJoysticks scripted;
+    CombinedJoysticks combined(&scripted);
+    MainWindow window(combined);
+    window.allowRecordings(combined);
+    const QString path = QStringLiteral(EVEMU_DATA_DIR "/ffwheel.rec");
+    QString error;
+    QVERIFY2(window.openRecordingFile(path, &error), qPrintable(error));
+    window.showDetails();
+    DetailsWindow *details = window.detailsWindow();
+    details->refresh();
+    QCOMPARE(details->recordingValue->text(), path);
+    QCOMPARE(details->forceFeedbackValue->text(),
+             QStringLiteral("FF_RUMBLE, FF_PERIODIC (FF_SQUARE, FF_TRIANGLE, FF_SINE, FF_SAW_UP, FF_SAW_DOWN), "
+                            "FF_CONSTANT, FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA, FF_RAMP, FF_GAIN, "
+                            "FF_AUTOCENTER; as recorded, a replay plays none"));
+    QVERIFY(!details->forceFeedbackPanel->isVisibleTo(details));
+    QVERIFY(!details->forceFeedbackPanel->player());
 }
 
 void TestRecordings::windowRecords()
