@@ -117,6 +117,35 @@ Pixels pixels(const QImage &picture, const QColor &colour)
     return p;
 }
 
+// What the table shows of each cell, drawn as it is and again with
+// nothing elided: a cell whose text does not fit looks different.
+struct CutCells {
+    QStringList cut;
+    QStringList hidden; // rows not wholly inside the table
+};
+
+CutCells cutCells(QTableView &table, const std::vector<int> &columns)
+{
+    CutCells out;
+    const Qt::TextElideMode mode = table.textElideMode();
+    const QImage elided = table.viewport()->grab().toImage();
+    table.setTextElideMode(Qt::ElideNone);
+    const QImage whole = table.viewport()->grab().toImage();
+    table.setTextElideMode(mode);
+    const QAbstractItemModel &model = *table.model();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c : columns) {
+            const QModelIndex index = model.index(r, c);
+            const QRect cell = table.visualRect(index);
+            if (!table.viewport()->rect().contains(cell))
+                out.hidden << index.data().toString();
+            else if (elided.copy(cell) != whole.copy(cell))
+                out.cut << index.data().toString();
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestChecksView : public QObject
@@ -228,6 +257,41 @@ private slots:
         QFETCH(QColor, colour);
         QCOMPARE(ChecksFormat::verdictText(verdict), words);
         QCOMPARE(ChecksFormat::verdictColour(verdict), colour);
+    }
+
+    void figuresShowWhole_data()
+    {
+        QTest::addColumn<int>("width"); // of the window; 0: as it opens here
+        QTest::addColumn<bool>("session");
+        // As it opens beside the main window on the test's 800x600 screen,
+        // and 900 wide: its own width, which it keeps on a 1024x768 screen.
+        for (int width : {0, 900})
+            for (bool session : {false, true})
+                QTest::addRow("%s, %s", width ? "900 wide" : "as it opens",
+                              session ? "after a session" : "before anything moves")
+                    << width << session;
+    }
+    void figuresShowWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, session);
+        DetailsWindow *w = openChecks();
+        if (width)
+            w->resize(width, w->height());
+        QTRY_COMPARE(checks(w).rowCount(), 9);
+        if (session) {
+            joysticks->send(0, ::session());
+            QTRY_COMPARE(verdict(w, QStringLiteral("Polling")), QStringLiteral("sound"));
+            QTRY_COMPARE(verdict(w, QStringLiteral("Buttons")), QStringLiteral("sound"));
+        }
+        w->refresh();
+        QCoreApplication::processEvents();
+        const CutCells cells =
+            cutCells(*w->checksTable, {ChecksTableModel::CheckColumn, ChecksTableModel::VerdictColumn,
+                                       ChecksTableModel::FigureColumn, ChecksTableModel::NextStepColumn});
+        QVERIFY2(cells.cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cells.cut.join(QStringLiteral(" | "))));
+        QVERIFY2(cells.hidden.isEmpty(),
+                 qPrintable(QStringLiteral("out of view: ") + cells.hidden.join(QStringLiteral(" | "))));
     }
 
     void outline_data()
