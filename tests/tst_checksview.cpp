@@ -339,6 +339,29 @@ private slots:
         QCOMPARE(pixels(w->stickPlots()[1]->picture(), StickPlotView::OutlineColour).total, 0);
     }
 
+    void trailOverOutline()
+    {
+        // Circled all round once, and lately round the upper half at the
+        // edge, where the outline runs.
+        StickPlot plot;
+        plot.label = "left stick";
+        plot.sectorRadius.fill(1.0);
+        for (int k = 0; k <= 180; ++k) {
+            const double a = k * std::numbers::pi / 180;
+            plot.trail.push_back({std::cos(a), -std::sin(a)});
+        }
+        plot.current = plot.trail.back();
+        StickPlotView view;
+        view.setPlot(plot);
+
+        const Pixels trail = pixels(view.picture(), StickPlotView::TrailColour);
+        QVERIFY2(trail.nearCircle > 200, qPrintable(QString::number(trail.nearCircle)));
+        QCOMPARE(trail.nearCircle, trail.total);
+        // And where the trail is not, the outline.
+        const Pixels outline = pixels(view.picture(), StickPlotView::OutlineColour);
+        QVERIFY2(outline.total - outline.above > 200, qPrintable(QString::number(outline.total - outline.above)));
+    }
+
     void drawsOnlyOnAChange()
     {
         DetailsWindow *w = openChecks();
