@@ -409,6 +409,52 @@ private slots:
         QCOMPARE(picture.pixel(oneMs + 40, bottom), QColor(Qt::white).rgb());
     }
 
+    void intervalMarker_data()
+    {
+        QTest::addColumn<double>("intervalUs");
+        QTest::newRow("1000 Hz") << 1000.0;
+        QTest::newRow("125 Hz") << 8000.0;
+        QTest::newRow("within a bin") << 4062.5;
+    }
+    void intervalMarker()
+    {
+        QFETCH(double, intervalUs);
+        // A steady device: nearly every interval in the reporting
+        // interval's bin, a few beside it.
+        const int bin = int(intervalUs / PollingResult::HistogramBinWidth);
+        PollingResult polling;
+        polling.histogram[std::size_t(bin - 1)] = 3;
+        polling.histogram[std::size_t(bin)] = 2000;
+        polling.histogram[std::size_t(bin + 1)] = 3;
+        polling.intervals = 2006;
+        polling.reportingIntervalUs = intervalUs;
+        IntervalHistogramView view;
+        view.setPolling(polling);
+
+        const QImage &picture = view.picture();
+        const int bottom = IntervalHistogramView::Top + IntervalHistogramView::PlotHeight;
+        const auto count = [&](const QColor &colour, int left, int right) {
+            int n = 0;
+            for (int y = IntervalHistogramView::Top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    n += picture.pixel(x, y) == colour.rgb();
+            return n;
+        };
+        // The marker, in dashes over most of the plot's height, in one
+        // column at most a pixel from where the interval lies.
+        const double at = IntervalHistogramView::Left
+                          + intervalUs / PollingResult::HistogramBinWidth * IntervalHistogramView::BarWidth;
+        const int marker = count(IntervalHistogramView::IntervalColour, 0, picture.width());
+        QVERIFY2(marker > IntervalHistogramView::PlotHeight / 2, qPrintable(QString::number(marker)));
+        const int column = int(std::floor(at - 1));
+        QCOMPARE(count(IntervalHistogramView::IntervalColour, column, column + 2), marker);
+        // Its bar, the tallest, still shows as a bar: a whole column of it
+        // at least.
+        const int binLeft = IntervalHistogramView::Left + bin * IntervalHistogramView::BarWidth;
+        QVERIFY(count(IntervalHistogramView::BarColour, binLeft, binLeft + IntervalHistogramView::BarWidth)
+                >= IntervalHistogramView::PlotHeight);
+    }
+
     void resetStartsTheChecksAfresh()
     {
         DetailsWindow *w = openChecks();
