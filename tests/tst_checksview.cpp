@@ -12,6 +12,7 @@
 #include "scriptedjoysticks.h"
 #include "stickplotview.h"
 
+#include <QTextLayout>
 #include <QtTest>
 
 #include <linux/input.h>
@@ -292,6 +293,38 @@ private slots:
         QVERIFY2(cells.cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cells.cut.join(QStringLiteral(" | "))));
         QVERIFY2(cells.hidden.isEmpty(),
                  qPrintable(QStringLiteral("out of view: ") + cells.hidden.join(QStringLiteral(" | "))));
+    }
+
+    void unitsStayWithTheirNumbers_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("centre") << QStringLiteral("offset 0.0 % at 315°; dead zone 0 % (flat 0.4 %)");
+        QTest::newRow("polling") << QStringLiteral("stability 100.0 % at 1.000 ms (1000 Hz), jitter 0 µs");
+    }
+    void unitsStayWithTheirNumbers()
+    {
+        QFETCH(QString, figure);
+        ChecksTableModel model;
+        model.setLines({{QString(), Verdict::Sound, figure, {}}});
+        const QString shown = model.index(0, ChecksTableModel::FigureColumn).data().toString();
+        // Wrapped at every width down to a third of its own, as the table
+        // wraps a cell's text, no line starts with a unit.
+        const QFont font(QStringLiteral("Liberation Sans"), 9);
+        const int whole = QFontMetrics(font).horizontalAdvance(shown);
+        for (int width = whole; width > whole / 3; --width) {
+            QTextLayout layout(shown, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                const QString text = shown.mid(line.textStart(), line.textLength());
+                QVERIFY2(!QRegularExpression(QStringLiteral("^(%|ms|µs|Hz)")).match(text).hasMatch(),
+                         qPrintable(QStringLiteral("at %1 px: \"%2\"").arg(width).arg(text)));
+            }
+            layout.endLayout();
+        }
     }
 
     void outline_data()
