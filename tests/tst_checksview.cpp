@@ -12,6 +12,7 @@
 #include "scriptedjoysticks.h"
 #include "stickplotview.h"
 
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -547,6 +548,8 @@ private slots:
         QVERIFY(w->checksPanel->isVisible());
         QVERIFY(w->watch().checks());
         QCOMPARE(w->stickPlots().size(), std::size_t(2));
+        // The part at the top of the view.
+        QCOMPARE(w->contentScroll->verticalScrollBar()->value(), w->checksButton->y());
     }
 };
 
