@@ -12,8 +12,10 @@ ChecksTableView::ChecksTableView(QWidget *parent) : QTableView(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalHeader()->setStretchLastSection(true);
-    // The last column follows the window's width, and its texts wrap
-    // again: their rows are measured again.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // The last column follows the table's width, and its texts wrap again.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this] { fitRows(0, model() ? model()->rowCount() - 1 : -1); });
 }
@@ -42,6 +44,7 @@ void ChecksTableView::fitColumns()
                                                              metrics.horizontalAdvance(QStringLiteral("bouncing")) + 40));
     setColumnWidth(ChecksTableModel::FigureColumn, 48 * metrics.averageCharWidth());
     fitRows(0, model()->rowCount() - 1);
+    updateGeometry();
 }
 
 void ChecksTableView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -53,12 +56,71 @@ void ChecksTableView::dataChanged(const QModelIndex &topLeft, const QModelIndex 
 
 void ChecksTableView::fitRows(int first, int last)
 {
-    QHeaderView *rows = verticalHeader();
-    // A row of one line keeps the table's own height for it.
+    if (!model() || model()->columnCount() == 0)
+        return;
+    const int lastColumnWidth = columnWidth(model()->columnCount() - 1);
+    bool changed = false;
     for (int row = first; row <= last; ++row) {
-        const int height = std::max(rows->defaultSectionSize(), sizeHintForRow(row));
-        if (rowHeight(row) != height)
+        const int height = rowHeightFor(row, lastColumnWidth);
+        if (rowHeight(row) != height) {
             setRowHeight(row, height);
+            changed = true;
+        }
     }
-    setFixedHeight(horizontalHeader()->height() + 2 * frameWidth() + rows->length());
+    // The layout asks again how tall the table is.
+    if (changed)
+        updateGeometry();
+}
+
+int ChecksTableView::rowHeightFor(int row, int lastColumnWidth) const
+{
+    // A row of one line keeps the table's own height for it.
+    const int lineHeight = verticalHeader()->defaultSectionSize();
+    int height = lineHeight;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int columns = model()->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        const QModelIndex index = model()->index(row, column);
+        // Wrapped within the column, as it will be drawn.
+        option.rect = QRect(0, 0, column == columns - 1 ? lastColumnWidth : columnWidth(column), lineHeight);
+        const int text = itemDelegateForIndex(index)->sizeHint(option, index).height();
+        height = std::max(height, showGrid() ? text + 1 : text);
+    }
+    return height;
+}
+
+int ChecksTableView::headerHeight() const
+{
+    return std::max(horizontalHeader()->minimumHeight(), horizontalHeader()->sizeHint().height());
+}
+
+int ChecksTableView::heightForWidth(int width) const
+{
+    int height = headerHeight() + 2 * frameWidth();
+    if (!model() || model()->columnCount() == 0)
+        return height;
+    // The last column stretches over what the others leave.
+    const int columns = model()->columnCount();
+    int lastColumnWidth = width - 2 * frameWidth();
+    for (int column = 0; column < columns - 1; ++column)
+        lastColumnWidth -= columnWidth(column);
+    lastColumnWidth = std::max(lastColumnWidth, horizontalHeader()->minimumSectionSize());
+    for (int row = 0; row < model()->rowCount(); ++row)
+        height += rowHeightFor(row, lastColumnWidth);
+    return height;
+}
+
+QSize ChecksTableView::sizeHint() const
+{
+    const int width = QTableView::sizeHint().width();
+    return {width, heightForWidth(width)};
+}
+
+QSize ChecksTableView::minimumSizeHint() const
+{
+    // Every row on one line: the rest depends on the width it gets.
+    const int rows = model() ? model()->rowCount() : 0;
+    return {QTableView::minimumSizeHint().width(),
+            headerHeight() + 2 * frameWidth() + rows * verticalHeader()->defaultSectionSize()};
 }

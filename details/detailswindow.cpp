@@ -121,10 +121,7 @@ void DetailsWindow::checksToggled(bool open)
 void DetailsWindow::openChecks()
 {
     checksButton->setChecked(true);
-    // The part at the top of the view, however tall the window: the view's
-    // range follows the part's height first, which its rows may just have
-    // changed.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The part at the top of the view, however tall the window.
     content->layout()->activate();
     contentScroll->verticalScrollBar()->setValue(checksButton->y());
 }

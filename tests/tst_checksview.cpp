@@ -294,6 +294,8 @@ private slots:
         QVERIFY2(cells.cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cells.cut.join(QStringLiteral(" | "))));
         QVERIFY2(cells.hidden.isEmpty(),
                  qPrintable(QStringLiteral("out of view: ") + cells.hidden.join(QStringLiteral(" | "))));
+        // And no room to spare below the last row.
+        QCOMPARE(w->checksTable->viewport()->height(), w->checksTable->verticalHeader()->length());
     }
 
     void unitsStayWithTheirNumbers_data()
