@@ -1,8 +1,10 @@
 // The Checks part of the device details over a scripted pad: the verdict
 // lines after a session (a circle, a rest, the buttons, a trigger pull),
-// the stick plot's outline and the report intervals drawn off screen,
-// drawing again only on a change, Reset, and checks neither made nor fed
-// while the part is closed.
+// every text of the table whole at the window's widths, the stick plot's
+// outline with the last second's trail over it and the report intervals
+// with the interval's marker over their bars, drawn off screen, drawing
+// again only on a change, Reset, and checks neither made nor fed while the
+// part is closed.
 #include "checksformat.h"
 #include "checkstablemodel.h"
 #include "detailswindow.h"
