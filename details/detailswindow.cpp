@@ -45,7 +45,6 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
     connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
     checksTable->setModel(&m_model.checks());
-    connect(&m_model.checks(), &QAbstractItemModel::modelReset, this, [this] { m_checksStale = true; });
     connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followForceFeedback);
 }
 
@@ -194,23 +193,6 @@ void DetailsWindow::presentChecks()
 {
     // Only what changed is drawn again: the table's cells by the model,
     // the pictures by their views.
-    if (m_checksStale) {
-        // Fitted when the checks are other ones, not as their figures
-        // change: a figure gets about 48 characters, so that what to do
-        // next stays in view (a longer one is cut, whole in its tooltip),
-        // and a verdict room for the longest.
-        checksTable->resizeColumnsToContents();
-        const QFontMetrics metrics = checksTable->fontMetrics();
-        checksTable->setColumnWidth(ChecksTableModel::VerdictColumn,
-                                    std::max(checksTable->columnWidth(ChecksTableModel::VerdictColumn),
-                                             metrics.horizontalAdvance(QStringLiteral("bouncing")) + 40));
-        checksTable->setColumnWidth(ChecksTableModel::FigureColumn, 48 * metrics.averageCharWidth());
-        const int height = checksTable->horizontalHeader()->height() + 2 * checksTable->frameWidth()
-                           + checksTable->verticalHeader()->length();
-        checksTable->setFixedHeight(height);
-        m_checksStale = false;
-    }
-
     const std::vector<StickPlot> plots = m_watch.stickPlots();
     while (m_stickPlots.size() > plots.size()) {
         delete m_stickPlots.back();
