@@ -11,11 +11,16 @@
 #include "fixturedevice.h"
 #include "mainwindow.h"
 #include "recordingfile.h"
+#include "recordedjoysticks.h"
+#include "reportcommand.h"
 #include "scriptedjoysticks.h"
 #include "staterecords.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -26,6 +31,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -64,6 +70,31 @@ Recording stickRecording()
     return r;
 }
 
+// StickText's stick in two stretches of 3 s, a report a millisecond, X
+// wiggling 5 % of its range either side of the centre in every report: the
+// first from first, the second from second on.
+Recording wigglingInTwo(std::int64_t first, std::int64_t second)
+{
+    std::string text(StickText, std::string_view(StickText).find("E:"));
+    char line[64];
+    for (std::int64_t start : {first, second})
+        for (int k = 0; k < 3000; ++k) {
+            const std::int64_t us = start + k * 1000;
+            const int x = k % 2 ? 563 : 461;
+            std::snprintf(line, sizeof line, "E: %lld.%06lld 0003 0000 %04d\n", static_cast<long long>(us / 1000000),
+                          static_cast<long long>(us % 1000000), x);
+            text += line;
+            std::snprintf(line, sizeof line, "E: %lld.%06lld 0000 0000 0000\n", static_cast<long long>(us / 1000000),
+                          static_cast<long long>(us % 1000000));
+            text += line;
+        }
+    Recording r;
+    EvemuReader::Error error;
+    if (!EvemuReader::readText(text, "wiggle.evemu", &r, &error))
+        qFatal("%s", error.text().c_str());
+    return r;
+}
+
 // A replay whose clock the test moves: nothing is due until it does.
 struct Replay {
     std::int64_t now = 0;
@@ -98,6 +129,8 @@ private slots:
     void severalObservers();
     void file_data();
     void file();
+    void reportOverClockSteps_data();
+    void reportOverClockSteps();
     void recorderWritesWhatIsRead();
     void recorderEndsWhenTheDeviceLeaves();
     void recorderRefuses_data();
@@ -301,6 +334,44 @@ void TestRecordings::file()
         QVERIFY(result.open(QIODevice::ReadOnly));
         QCOMPARE(result.readAll(), after);
     }
+}
+
+void TestRecordings::reportOverClockSteps_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("second");
+    QTest::newRow("set back 60 s") << qint64(60000000) << qint64(0);
+    QTest::newRow("set back into its own past") << qint64(60000000) << qint64(62500000);
+}
+
+// The report of a recording whose clock was set back covers the time of
+// both stretches, and its last second is the last second of the second.
+void TestRecordings::reportOverClockSteps()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, second);
+    RecordedJoysticks replay(wigglingInTwo(first, second), "wiggle.evemu");
+    std::ostringstream out, err;
+    QCOMPARE(runRecordedReport(replay, 0, std::nullopt, true, out, err), 0);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+    const QString printed = QString::fromStdString(out.str());
+    // Twice 2.999 s between the first and the last report of a stretch.
+    QVERIFY2(std::abs(o["seconds"].toDouble() - 5.998) < 0.0015, qPrintable(printed));
+    const QJsonObject reports = o["reports"].toObject();
+    QCOMPARE(reports["clock_steps"].toInt(), 1);
+    QCOMPARE(reports["count"].toInt(), 6000);
+    QCOMPARE(reports["per_second"].toInt(), 1000);
+    QJsonObject x;
+    for (const QJsonValue &axis : o["axes"].toArray())
+        if (axis.toObject()["name"] == QStringLiteral("ABS_X"))
+            x = axis.toObject();
+    QCOMPARE(x["events_per_second"].toInt(), 1000);
+    QVERIFY2(std::abs(x["noise_stddev"].toDouble() - 51) < 0.1, qPrintable(printed));
+    QCOMPARE(x["noise_peak_to_peak"].toInt(), 102);
+    // Never still: no rest, so no verdict on the centre.
+    const QJsonObject centre = o["checks"].toObject()["sticks"].toArray()[0].toObject()["centre"].toObject();
+    QCOMPARE(centre["verdict"].toString(), QStringLiteral("not_yet"));
+    QCOMPARE(o["checks"].toObject()["sticks"].toArray()[0].toObject()["rests"].toInt(), 0);
 }
 
 void TestRecordings::recorderWritesWhatIsRead()
