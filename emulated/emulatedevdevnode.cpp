@@ -232,10 +232,20 @@ void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
         return;
     }
     Reader &reader = readerOf(client);
-    reader.clock = clock;
-    // Taken once, so that every event of the reader moves by the same
-    // amount and the intervals between them stay as they were.
-    reader.clockShift = clockShift(clock);
+    if (clock != reader.clock) {
+        reader.clock = clock;
+        // Taken once, so that every event of the reader moves by the same
+        // amount and the intervals between them stay as they were.
+        reader.clockShift = clockShift(clock);
+        // As the kernel does: what waits is stamped on the old clock, so it
+        // goes, and SYN_DROPPED on the new one says so, readable with the
+        // next complete report.
+        if (!reader.queue.empty()) {
+            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, after(realNow(), reader.clockShift)));
+            reader.complete = 0;
+            quietUnlessWaiting();
+        }
+    }
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 
@@ -366,15 +376,7 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
         reader.complete -= n;
         if (m_paced)
             m_changed.notify_all();
-        const bool waiting = std::any_of(m_readers.begin(), m_readers.end(),
-                                         [](const auto &r) { return r.second.complete > 0; });
-        if (!waiting) {
-            // Take the wake-up back, so that poll() stops saying readable.
-            char drain[64];
-            while (::read(m_probe, drain, sizeof drain) > 0) {
-            }
-            m_awake = false;
-        }
+        quietUnlessWaiting();
     }
     if (events.empty()) {
         umockdev_ioctl_client_complete(client, -1, EAGAIN);
@@ -419,6 +421,19 @@ void EmulatedEvdevNode::setPaced(bool paced)
 {
     std::lock_guard lock(m_mutex);
     m_paced = paced;
+}
+
+void EmulatedEvdevNode::quietUnlessWaiting()
+{
+    const bool waiting
+        = std::any_of(m_readers.begin(), m_readers.end(), [](const auto &r) { return r.second.complete > 0; });
+    if (waiting)
+        return;
+    // Take the wake-up back, so that poll() stops saying readable.
+    char drain[64];
+    while (::read(m_probe, drain, sizeof drain) > 0) {
+    }
+    m_awake = false;
 }
 
 void EmulatedEvdevNode::wake()

@@ -28,9 +28,10 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 // One evdev node in a umockdev testbed that behaves the way the kernel's
 // evdev does, where umockdev's own replay does not: every reader has its
 // own queue of the kernel's size, reads hand out whole events and only
-// complete reports, a reader that falls behind loses its queue and gets
-// SYN_DROPPED, and the ioctls answer from the device's present state, so
-// that libevdev's resynchronisation after a drop sees the truth.
+// complete reports, a reader that falls behind (or changes its clock)
+// loses its queue and gets SYN_DROPPED, and the ioctls answer from the
+// device's present state, so that libevdev's resynchronisation after a
+// drop sees the truth.
 //
 // Force feedback is the kernel's too (EmulatedForceFeedback): effects
 // uploaded, played through writes and removed, each belonging to the open
@@ -115,7 +116,8 @@ private:
         std::size_t complete = 0; // events up to the last SYN_REPORT
         bool failed = false;      // has met ENODEV
         // The clock its events are stamped with (EVIOCSCLOCKID), as the
-        // kernel keeps one for each open file.
+        // kernel keeps one for each open file; changing it drops what
+        // waits.
         clockid_t clock = CLOCK_REALTIME;
         long long clockShift = 0; // microseconds from the real-time clock to clock
     };
@@ -131,6 +133,8 @@ private:
     void push(Reader &reader, input_event event);
     bool roomFor(const EventScript::Report &report) const;
     void wake();
+    // Takes the wake-up back when no reader has a complete report waiting.
+    void quietUnlessWaiting();
     void stopPlaying();
     // The steps of an unplug, in the order asked for; once only.
     void leave(UnplugOrder order);
