@@ -221,6 +221,13 @@ void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
     int clock = -1;
     std::memcpy(&clock, data->data, sizeof clock);
     g_object_unref(data);
+    std::optional<EventScript::Report> before;
+    {
+        std::lock_guard lock(m_mutex);
+        before.swap(m_atClockSet);
+    }
+    if (before)
+        deliver(*before, realNow());
     std::lock_guard lock(m_mutex);
     if (m_unplugged) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
@@ -421,6 +428,12 @@ void EmulatedEvdevNode::setPaced(bool paced)
 {
     std::lock_guard lock(m_mutex);
     m_paced = paced;
+}
+
+void EmulatedEvdevNode::sendAtNextClockSet(EventScript::Report report)
+{
+    std::lock_guard lock(m_mutex);
+    m_atClockSet = std::move(report);
 }
 
 void EmulatedEvdevNode::quietUnlessWaiting()

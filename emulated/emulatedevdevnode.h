@@ -100,6 +100,10 @@ public:
     // however late the player runs; the reports due later are never sent.
     void unplugAt(std::chrono::milliseconds at, UnplugOrder order);
 
+    // Sends report the next time a reader sets its clock, just before the
+    // clock changes: as a device that reports while a program opens it.
+    void sendAtNextClockSet(EventScript::Report report);
+
     // The next count reads fail with error (EIO, say), as a device in
     // trouble makes them fail without going away.
     void failReads(int error, int count = 1);
@@ -166,6 +170,7 @@ private:
     std::optional<std::chrono::milliseconds> m_unplugAt;
     UnplugOrder m_unplugOrder = UnplugOrder::AtOnce;
     bool m_awake = false; // a wake-up byte is in the terminal
+    std::optional<EventScript::Report> m_atClockSet;
     int m_readError = 0;
     int m_failingReads = 0;
     std::atomic<unsigned long> m_overflows = 0;

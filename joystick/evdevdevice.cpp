@@ -18,6 +18,31 @@ EvdevDevice::UniqueFd::~UniqueFd()
         ::close(m_fd);
 }
 
+namespace {
+
+// What the node queued before its clock was set is the past: stamped on
+// the wall clock, or, by a kernel that drops it on the change, a
+// SYN_DROPPED. Read past it, so that it never reads as a clock step or a
+// loss; libevdev's state takes it in. A device that keeps sending cannot
+// hold the open up: at most a queue's worth is read.
+void passOver(libevdev *dev)
+{
+    constexpr int MostEvents = 4096;
+    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
+    for (int read = 0; read < MostEvents; ++read) {
+        input_event ev;
+        const int rc = libevdev_next_event(dev, flags, &ev);
+        if (rc == LIBEVDEV_READ_STATUS_SYNC)
+            flags = LIBEVDEV_READ_FLAG_SYNC;
+        else if (rc == -EAGAIN && flags == LIBEVDEV_READ_FLAG_SYNC)
+            flags = LIBEVDEV_READ_FLAG_NORMAL;
+        else if (rc != LIBEVDEV_READ_STATUS_SUCCESS)
+            return;
+    }
+}
+
+} // namespace
+
 void EvdevDevice::Free::operator()(libevdev *dev) const
 {
     libevdev_free(dev);
@@ -46,7 +71,12 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     // The kernel stamps events with the wall clock unless asked otherwise,
     // and the wall clock jumps (NTP, a manual change). A kernel too old to
     // switch keeps it, and the statistics cope with its jumps.
-    libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
+    if (libevdev_set_clock_id(dev, CLOCK_MONOTONIC) == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        opened->m_clockSet = timeval{now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
+    }
+    passOver(dev);
     opened->describe();
     for (const DeviceDescription::Axis &axis : opened->m_description.axes)
         opened->m_absValues[axis.code] = libevdev_get_event_value(dev, EV_ABS, axis.code);
@@ -108,6 +138,15 @@ int EvdevDevice::drain()
     for (const EvdevReader::Event &e : events) {
         // libevdev has let through only codes the device declares.
         const input_event &ev = e.event;
+        if (m_clockSet && ev.type == EV_SYN && ev.code == SYN_DROPPED) {
+            const bool fromTheClock = ev.input_event_sec < m_clockSet->tv_sec
+                || (ev.input_event_sec == m_clockSet->tv_sec && ev.input_event_usec <= m_clockSet->tv_usec);
+            m_clockSet.reset();
+            // What it dropped was the past; the made-up events after it
+            // still bring the state up to date.
+            if (fromTheClock)
+                continue;
+        }
         if (ev.type == EV_ABS && ev.code < ABS_CNT)
             m_absValues[ev.code] = ev.value;
         else if (ev.type == EV_KEY && ev.code < KEY_CNT)

@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -84,4 +85,8 @@ private:
     // The controls' state as of the events drained.
     std::array<int, ABS_CNT> m_absValues{};
     std::bitset<KEY_CNT> m_keysDown;
+    // When the node's clock was set, on that clock: the kernel stamps the
+    // SYN_DROPPED of the events it dropped then no later. Cleared once
+    // that has passed.
+    std::optional<timeval> m_clockSet;
 };

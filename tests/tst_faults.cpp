@@ -22,6 +22,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@ private slots:
     void eventsOnTheMonotonicClock();
     void settingTheClock_data();
     void settingTheClock();
+    void reportsBeforeTheClockIsSet();
 
 private:
     std::unique_ptr<EmulatedEvdevNode> plug(const char *name, int number);
@@ -336,6 +338,37 @@ void TestFaults::settingTheClock()
                  qPrintable(QStringLiteral("%1 us, set at %2").arg(us(read.front())).arg(setUs)));
     QVERIFY2(us(read.back()) >= setUs && us(read.back()) < setUs + 60000000,
              qPrintable(QStringLiteral("%1 us, set at %2").arg(us(read.back())).arg(setUs)));
+}
+
+// A report the stick sent while the driver opened it, before the driver
+// set its clock, is the past: neither a clock step nor a loss reaches the
+// observer, yet the state holds it.
+void TestFaults::reportsBeforeTheClockIsSet()
+{
+    struct Seen final : EventObserver {
+        std::vector<input_event> events;
+        void deviceEvent(const input_event &event, bool) override { events.push_back(event); }
+    } observer;
+
+    auto stick = plug("flightstick", 3);
+    stick->sendAtNextClockSet(report({{EV_ABS, ABS_X, 1000}, {EV_KEY, BTN_TRIGGER, 1}}));
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    m_joysticks->watch(0, &observer);
+    timespec sent{};
+    clock_gettime(CLOCK_MONOTONIC, &sent);
+    stick->send(report({{EV_ABS, ABS_X, 10}}));
+    QTRY_VERIFY(m_joysticks->readNow(0) == 0
+                && std::any_of(observer.events.begin(), observer.events.end(),
+                               [](const input_event &e) { return e.type == EV_ABS && e.value == 10; }));
+    m_joysticks->unwatch(&observer);
+    for (const input_event &e : observer.events) {
+        QVERIFY(!(e.type == EV_SYN && e.code == SYN_DROPPED));
+        QVERIFY2(std::abs(e.input_event_sec - sent.tv_sec) <= 60,
+                 qPrintable(QStringLiteral("stamped %1 s, monotonic clock at %2 s").arg(e.input_event_sec).arg(sent.tv_sec)));
+    }
+    JoystickPosition info{};
+    QCOMPARE(pos(&info), JoystickStatus::Ok);
+    QCOMPARE(info.buttons, 1u);
 }
 
 int main(int argc, char **argv)
