@@ -239,6 +239,8 @@ void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
         return;
     }
     Reader &reader = readerOf(client);
+    m_ready = true;
+    m_changed.notify_all();
     if (clock != reader.clock) {
         reader.clock = clock;
         // Taken once, so that every event of the reader moves by the same
@@ -377,6 +379,8 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
             return;
         }
         Reader &reader = readerOf(client);
+        m_ready = true;
+        m_changed.notify_all();
         const std::size_t n = std::min(room, reader.complete);
         events.assign(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
         reader.queue.erase(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
@@ -517,7 +521,7 @@ void EmulatedEvdevNode::play(EventScript script)
     m_played = false;
     m_player = std::thread([this, script = std::move(script)] {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_opened || m_stop; });
+        m_changed.wait(lock, [this] { return (m_paced ? m_ready : m_opened) || m_stop; });
         const auto start = std::chrono::steady_clock::now();
         const timeval realStart = realNow();
         for (const EventScript::Report &report : script.reports()) {

@@ -81,8 +81,10 @@ public:
     void play(EventScript script);
     // Paced, play() waits while a reader's queue has no room for the next
     // report, instead of overflowing it: for tests of what a program makes
-    // of a known stream on a machine too busy to read it in time. Off by
-    // default, as in the kernel.
+    // of a known stream on a machine too busy to read it in time. Its clock
+    // then starts once a reader has set its events' clock or read, so that
+    // no report waits when the clock changes. Off by default, as in the
+    // kernel.
     void setPaced(bool paced);
     // Sends next(0), next(1), ... at rate reports a second in a thread of its
     // own, from when a reader first opens the node until the node is
@@ -165,6 +167,7 @@ private:
     unsigned char m_keys[KEY_MAX / 8 + 1] = {};
     std::map<unsigned, input_absinfo> m_abs;
     bool m_opened = false;
+    bool m_ready = false; // a reader has set its clock or read
     bool m_unplugged = false; // the node fails
     bool m_leaving = false;   // an unplug has begun
     std::optional<std::chrono::milliseconds> m_unplugAt;

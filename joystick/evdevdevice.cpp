@@ -20,25 +20,16 @@ EvdevDevice::UniqueFd::~UniqueFd()
 
 namespace {
 
-// What the node queued before its clock was set is the past: stamped on
-// the wall clock, or, by a kernel that drops it on the change, a
-// SYN_DROPPED. Read past it, so that it never reads as a clock step or a
-// loss; libevdev's state takes it in. A device that keeps sending cannot
-// hold the open up: at most a queue's worth is read.
-void passOver(libevdev *dev)
+long long micros(const timeval &t)
 {
-    constexpr int MostEvents = 4096;
-    unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
-    for (int read = 0; read < MostEvents; ++read) {
-        input_event ev;
-        const int rc = libevdev_next_event(dev, flags, &ev);
-        if (rc == LIBEVDEV_READ_STATUS_SYNC)
-            flags = LIBEVDEV_READ_FLAG_SYNC;
-        else if (rc == -EAGAIN && flags == LIBEVDEV_READ_FLAG_SYNC)
-            flags = LIBEVDEV_READ_FLAG_NORMAL;
-        else if (rc != LIBEVDEV_READ_STATUS_SUCCESS)
-            return;
-    }
+    return t.tv_sec * 1000000LL + t.tv_usec;
+}
+
+long long monotonicMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
 }
 
 } // namespace
@@ -71,12 +62,8 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     // The kernel stamps events with the wall clock unless asked otherwise,
     // and the wall clock jumps (NTP, a manual change). A kernel too old to
     // switch keeps it, and the statistics cope with its jumps.
-    if (libevdev_set_clock_id(dev, CLOCK_MONOTONIC) == 0) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        opened->m_clockSet = timeval{now.tv_sec, static_cast<suseconds_t>(now.tv_nsec / 1000)};
-    }
-    passOver(dev);
+    if (libevdev_set_clock_id(dev, CLOCK_MONOTONIC) == 0)
+        opened->m_clockSet = monotonicMicros();
     opened->describe();
     for (const DeviceDescription::Axis &axis : opened->m_description.axes)
         opened->m_absValues[axis.code] = libevdev_get_event_value(dev, EV_ABS, axis.code);
@@ -138,23 +125,34 @@ int EvdevDevice::drain()
     for (const EvdevReader::Event &e : events) {
         // libevdev has let through only codes the device declares.
         const input_event &ev = e.event;
-        if (m_clockSet && ev.type == EV_SYN && ev.code == SYN_DROPPED) {
-            const bool fromTheClock = ev.input_event_sec < m_clockSet->tv_sec
-                || (ev.input_event_sec == m_clockSet->tv_sec && ev.input_event_usec <= m_clockSet->tv_usec);
-            m_clockSet.reset();
-            // What it dropped was the past; the made-up events after it
-            // still bring the state up to date.
-            if (fromTheClock)
-                continue;
-        }
         if (ev.type == EV_ABS && ev.code < ABS_CNT)
             m_absValues[ev.code] = ev.value;
         else if (ev.type == EV_KEY && ev.code < KEY_CNT)
             m_keysDown[ev.code] = ev.value != 0;
+        if (m_clockSet && !onTheClock(ev))
+            continue;
         if (m_observer)
             m_observer->deviceEvent(ev, e.synthetic);
     }
     return rc;
+}
+
+bool EvdevDevice::onTheClock(const input_event &ev)
+{
+    const long long stamp = micros({ev.input_event_sec, ev.input_event_usec});
+    // The drop of what waited when the clock was set, stamped then: the
+    // made-up events after it still bring the state up to date.
+    if (ev.type == EV_SYN && ev.code == SYN_DROPPED && stamp <= *m_clockSet) {
+        m_clockSet.reset();
+        return false;
+    }
+    // Stamped later than the monotonic clock reads now: on the wall clock,
+    // by a kernel that kept what waited.
+    if (stamp > monotonicMicros())
+        return false;
+    if (ev.type == EV_SYN && ev.code == SYN_REPORT)
+        m_clockSet.reset();
+    return true;
 }
 
 int EvdevDevice::readyFd() const
