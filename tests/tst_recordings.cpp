@@ -118,6 +118,8 @@ ScriptedJoysticks::Device flightStick()
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<double>)
+
 class TestRecordings : public QObject
 {
     Q_OBJECT
@@ -340,38 +342,57 @@ void TestRecordings::reportOverClockSteps_data()
 {
     QTest::addColumn<qint64>("first");
     QTest::addColumn<qint64>("second");
-    QTest::newRow("set back 60 s") << qint64(60000000) << qint64(0);
-    QTest::newRow("set back into its own past") << qint64(60000000) << qint64(62500000);
+    QTest::addColumn<std::optional<double>>("span"); // --seconds
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("perSecond");
+    // Twice 2.999 s between the first and the last report of a stretch.
+    QTest::newRow("set back 60 s") << qint64(60000000) << qint64(0) << std::optional<double>() << 5.998 << 6000 << 1
+                                   << 1000;
+    QTest::newRow("set back into its own past")
+        << qint64(60000000) << qint64(62500000) << std::optional<double>() << 5.998 << 6000 << 1 << 1000;
+    // The step takes no time on the replay's schedule: 6 s end 2 ms after
+    // the last report.
+    QTest::newRow("set back 60 s, its first 6 s")
+        << qint64(60000000) << qint64(0) << std::optional<double>(6) << 6.0 << 6000 << 1 << 998;
+    QTest::newRow("set back 60 s, its first 1.5 s")
+        << qint64(60000000) << qint64(0) << std::optional<double>(1.5) << 1.5 << 1501 << 0 << 1000;
 }
 
 // The report of a recording whose clock was set back covers the time of
-// both stretches, and its last second is the last second of the second.
+// both stretches, and its last second is the last second of the present
+// one.
 void TestRecordings::reportOverClockSteps()
 {
     QFETCH(qint64, first);
     QFETCH(qint64, second);
+    QFETCH(std::optional<double>, span);
+    QFETCH(double, seconds);
+    QFETCH(int, reports);
+    QFETCH(int, steps);
+    QFETCH(int, perSecond);
     RecordedJoysticks replay(wigglingInTwo(first, second), "wiggle.evemu");
     std::ostringstream out, err;
-    QCOMPARE(runRecordedReport(replay, 0, std::nullopt, true, out, err), 0);
+    QCOMPARE(runRecordedReport(replay, 0, span, true, out, err), 0);
     const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
     const QString printed = QString::fromStdString(out.str());
-    // Twice 2.999 s between the first and the last report of a stretch.
-    QVERIFY2(std::abs(o["seconds"].toDouble() - 5.998) < 0.0015, qPrintable(printed));
-    const QJsonObject reports = o["reports"].toObject();
-    QCOMPARE(reports["clock_steps"].toInt(), 1);
-    QCOMPARE(reports["count"].toInt(), 6000);
-    QCOMPARE(reports["per_second"].toInt(), 1000);
+    QVERIFY2(std::abs(o["seconds"].toDouble() - seconds) < 0.0015, qPrintable(printed));
+    const QJsonObject r = o["reports"].toObject();
+    QCOMPARE(r["clock_steps"].toInt(), steps);
+    QCOMPARE(r["count"].toInt(), reports);
+    QCOMPARE(r["per_second"].toInt(), perSecond);
     QJsonObject x;
     for (const QJsonValue &axis : o["axes"].toArray())
         if (axis.toObject()["name"] == QStringLiteral("ABS_X"))
             x = axis.toObject();
-    QCOMPARE(x["events_per_second"].toInt(), 1000);
+    QCOMPARE(x["events_per_second"].toInt(), perSecond);
     QVERIFY2(std::abs(x["noise_stddev"].toDouble() - 51) < 0.1, qPrintable(printed));
     QCOMPARE(x["noise_peak_to_peak"].toInt(), 102);
     // Never still: no rest, so no verdict on the centre.
-    const QJsonObject centre = o["checks"].toObject()["sticks"].toArray()[0].toObject()["centre"].toObject();
-    QCOMPARE(centre["verdict"].toString(), QStringLiteral("not_yet"));
-    QCOMPARE(o["checks"].toObject()["sticks"].toArray()[0].toObject()["rests"].toInt(), 0);
+    const QJsonObject stick = o["checks"].toObject()["sticks"].toArray()[0].toObject();
+    QCOMPARE(stick["centre"].toObject()["verdict"].toString(), QStringLiteral("not_yet"));
+    QCOMPARE(stick["rests"].toInt(), 0);
 }
 
 void TestRecordings::recorderWritesWhatIsRead()
