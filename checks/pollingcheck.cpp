@@ -246,7 +246,8 @@ void PollingCheck::fill(PollingResult &result, const std::string &nextStep) cons
     if (m_intervals > 0) {
         result.movingRateHz = m_total > 0 ? double(m_intervals) / m_total * double(MicrosPerSecond) : 0;
         const Spread spread(bins());
-        const double reporting = grid(spread).value_or(crowd(spread));
+        const std::optional<double> base = grid(spread);
+        const double reporting = base ? *base : crowd(spread);
         if (reporting > 0) {
             result.reportingIntervalUs = reporting;
             const double rate = double(MicrosPerSecond) / reporting;
