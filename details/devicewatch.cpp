@@ -202,7 +202,8 @@ DetailsSnapshot DeviceWatch::snapshot(std::optional<Micros> now)
     if (!m_stats)
         return r;
     r.present = true;
-    r.seconds = m_recorded ? double(m_recordedTime.covered()) / 1e6 : double(m_host.elapsed() - m_sinceReset) / 1000.0;
+    r.seconds = m_recorded ? double(m_recordedTime.covered()) / 1e6
+                           : double(m_host.elapsed() - m_sinceReset) / 1000.0;
     r.info = m_info;
     const DeviceStats::Snapshot s = m_stats->snapshot(now);
     const std::vector<DeviceDescription::Axis> &axes = m_info.description.axes;
