@@ -49,6 +49,10 @@ Recording declared(const DeviceDescription &device, const std::vector<Recording:
     for (const Recording::Code &c : otherCodes)
         if (c.type != EV_SYN && c.type != EV_KEY && c.type != EV_ABS && c.type <= EV_MAX && c.code <= Recording::lastCode(c.type))
             r.otherCodes.push_back(c);
+    // The format keeps force feedback as EV_FF's codes, like any other type.
+    for (unsigned code : device.forceFeedback)
+        if (code <= FF_MAX)
+            r.otherCodes.push_back({EV_FF, static_cast<std::uint16_t>(code)});
     std::sort(r.otherCodes.begin(), r.otherCodes.end());
     r.otherCodes.erase(std::unique(r.otherCodes.begin(), r.otherCodes.end()), r.otherCodes.end());
     return r;

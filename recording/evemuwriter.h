@@ -38,7 +38,8 @@ public:
 
     // The header and the description. atStart gives each axis's value for
     // the capability list; otherCodes are the device's codes of the types
-    // other than keys and axes (MSC_SCAN, ...). Codes beyond the kernel's
+    // other than keys and axes (MSC_SCAN, ...), to which the description's
+    // force feedback adds its EV_FF codes. Codes beyond the kernel's
     // ranges are left out.
     void writeDescription(const DeviceDescription &device, const InputValues &atStart,
                           const std::vector<Recording::Code> &otherCodes = {});

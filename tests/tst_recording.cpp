@@ -20,10 +20,12 @@
 #include <linux/input.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 Q_DECLARE_METATYPE(Recording)
@@ -456,6 +458,8 @@ private slots:
     void roundTrip();
     void longNameWrittenCut();
     void recorderCounts();
+    void recorderKeepsForceFeedback_data();
+    void recorderKeepsForceFeedback();
     void replayFollowsTheFile();
     void replayLoops();
     void replayAtRest();
@@ -910,6 +914,59 @@ void TestRecording::recorderCounts()
     QCOMPARE(recorder.counts().reports, std::uint64_t(3));
     QCOMPARE(recorder.counts().dropped, std::uint64_t(1));
     QCOMPARE(recorder.counts().spanUs, std::int64_t(20000));
+}
+
+void TestRecording::recorderKeepsForceFeedback_data()
+{
+    QTest::addColumn<std::vector<unsigned>>("forceFeedback");
+    QTest::addColumn<QStringList>("maskLines");
+
+    // EV_FF's codes are 0x00 to 0x7f: two B: 15 lines of 8 bytes, the
+    // effect types from 0x50 in the second.
+    QTest::newRow("rumble pad") << std::vector<unsigned>{FF_RUMBLE, FF_PERIODIC, FF_SINE, FF_GAIN}
+                                << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 03 04 01 00 00 00"};
+    QTest::newRow("wheel") << std::vector<unsigned>{FF_CONSTANT, FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA,
+                                                    FF_RAMP, FF_PERIODIC, FF_RUMBLE, FF_SQUARE, FF_TRIANGLE, FF_SINE,
+                                                    FF_SAW_UP, FF_SAW_DOWN, FF_GAIN, FF_AUTOCENTER}
+                           << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 ff 1f 03 00 00 00"};
+    QTest::newRow("first and last codes") << std::vector<unsigned>{0, FF_MAX}
+                                          << QStringList{"B: 15 01 00 00 00 00 00 00 00",
+                                                         "B: 15 00 00 00 00 00 00 00 80"};
+    QTest::newRow("none") << std::vector<unsigned>{}
+                          << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 00 00 00 00 00 00"};
+}
+
+void TestRecording::recorderKeepsForceFeedback()
+{
+    // A device's force feedback, as the node declares it, is in what a
+    // recording of it says about the device: its B: 15 lines, and the
+    // EV_FF codes read back from the file.
+    QFETCH(std::vector<unsigned>, forceFeedback);
+    QFETCH(QStringList, maskLines);
+
+    Recording wheel = Rec().name("Wheel").abs(ABS_X, 0, 65535, 32768).keys(BTN_TRIGGER, 2);
+    wheel.description.forceFeedback = forceFeedback;
+    wheel.description.forceFeedbackEffects = 16;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("wheel.evemu")).toStdString();
+    RecordingFile file;
+    QCOMPARE(file.open(path, false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(wheel.description, wheel.startState()), 0);
+    file.close();
+
+    std::ifstream in(path);
+    const QString text = QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    QCOMPARE(text.split('\n').filter(QRegularExpression("^B: 15 ")), maskLines);
+
+    Recording back;
+    QVERIFY(reads(text.toUtf8(), &back));
+    std::vector<unsigned> declared;
+    for (const Recording::Code &c : back.otherCodes)
+        if (c.type == EV_FF)
+            declared.push_back(c.code);
+    std::sort(forceFeedback.begin(), forceFeedback.end());
+    QCOMPARE(declared, forceFeedback);
 }
 
 void TestRecording::replayFollowsTheFile()
