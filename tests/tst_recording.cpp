@@ -19,9 +19,12 @@
 
 #include <linux/input.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -459,6 +462,8 @@ private slots:
     void longNameWrittenCut();
     void recorderCounts();
     void recorderKeepsForceFeedback_data();
+    void recorderFullDisk_data();
+    void recorderFullDisk();
     void recorderKeepsForceFeedback();
     void replayFollowsTheFile();
     void replayLoops();
@@ -967,6 +972,148 @@ void TestRecording::recorderKeepsForceFeedback()
             declared.push_back(c.code);
     std::sort(forceFeedback.begin(), forceFeedback.end());
     QCOMPARE(declared, forceFeedback);
+}
+
+// The size a file of this process may grow to, for as long as it lives: a
+// write past it takes what fits and fails with EFBIG next, as on a disk
+// that fills. SIGXFSZ, which would end the process, is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+void TestRecording::recorderFullDisk_data()
+{
+    // The file may grow to the end of the read `read` and `past` bytes
+    // more (a negative past counts back from the end of the next read).
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("past");
+
+    QTest::newRow("the first event's line cut") << 0 << 1;
+    QTest::newRow("full at the end of a read") << 2 << 0;
+    QTest::newRow("a line cut inside a read") << 2 << 40;
+    QTest::newRow("all of a read but its last newline") << 3 << -1;
+}
+
+void TestRecording::recorderFullDisk()
+{
+    // The disk fills while recording: the file ends on the last whole write
+    // of a read, reads back, and the counts are of what it holds.
+    QFETCH(int, read);
+    QFETCH(int, past);
+
+    const Recording stick = Rec().name("Full").abs(ABS_X, 0, 1023, 512).keys(BTN_TRIGGER, 1);
+    // Five reads of ten reports, a loss in the fourth.
+    std::vector<std::vector<input_event>> batches(5);
+    std::int64_t us = 5000000;
+    auto add = [&](std::vector<input_event> &to, std::uint16_t type, std::uint16_t code, int value) {
+        input_event e{};
+        e.input_event_sec = us / 1000000;
+        e.input_event_usec = us % 1000000;
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        to.push_back(e);
+    };
+    for (std::size_t r = 0; r < batches.size(); ++r) {
+        for (int k = 0; k < 10; ++k, us += 1000) {
+            add(batches[r], EV_ABS, ABS_X, int(r * 10 + k));
+            if (k == 3 || k == 6)
+                add(batches[r], EV_KEY, BTN_TRIGGER, k == 3);
+            add(batches[r], EV_SYN, r == 3 && k == 5 ? SYN_DROPPED : SYN_REPORT, 0);
+        }
+    }
+
+    // Where each read ends in a file with room for all, and what it holds then.
+    QTemporaryDir dir;
+    const std::string whole = dir.filePath(QStringLiteral("whole.evemu")).toStdString();
+    std::vector<off_t> ends;
+    std::vector<EventRecorder::Counts> held;
+    {
+        RecordingFile file;
+        QCOMPARE(file.open(whole, false), 0);
+        EventRecorder recorder(file, "6.1.0");
+        QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+        auto note = [&] {
+            struct stat st {};
+            QCOMPARE(stat(whole.c_str(), &st), 0);
+            ends.push_back(st.st_size);
+            held.push_back(recorder.counts());
+        };
+        note();
+        for (const auto &events : batches) {
+            for (const input_event &e : events)
+                recorder.deviceEvent(e, false);
+            QCOMPARE(recorder.flush(), 0);
+            note();
+        }
+    }
+    const off_t room = past >= 0 ? ends[read] + past : ends[read + 1] + past;
+    QVERIFY(room >= ends[read] && room < ends[read + 1]);
+
+    const std::string path = dir.filePath(QStringLiteral("full.evemu")).toStdString();
+    RecordingFile file;
+    QCOMPARE(file.open(path, false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(room));
+        QVERIFY(limit.set());
+        for (std::size_t r = 0; r < batches.size() && recorder.error() == 0; ++r) {
+            for (const input_event &e : batches[r])
+                recorder.deviceEvent(e, false);
+            const int rc = recorder.flush();
+            QCOMPARE(rc, r < std::size_t(read) ? 0 : -EFBIG);
+        }
+    }
+    // The error stays, and nothing more is written.
+    recorder.deviceEvent(batches[0][0], false);
+    QCOMPARE(recorder.flush(), -EFBIG);
+    file.close();
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    std::ifstream inWhole(whole, std::ios::binary);
+    const std::string all(std::istreambuf_iterator<char>(inWhole), {});
+    QCOMPARE(text.size(), std::size_t(ends[read]));
+    QVERIFY(text == all.substr(0, text.size()));
+
+    // The counts are the file's, counted from its lines.
+    const QStringList lines = QString::fromStdString(text).split('\n');
+    const auto eventLines = std::uint64_t(lines.filter(QRegularExpression("^E: ")).size());
+    const auto reportLines = std::uint64_t(lines.filter(QRegularExpression("^E: \\S+ 0000 0000 ")).size());
+    const auto lossLines = std::uint64_t(lines.filter(QRegularExpression("^E: \\S+ 0000 0003 ")).size());
+    const EventRecorder::Counts counts = recorder.counts();
+    QCOMPARE(counts.events, eventLines);
+    QCOMPARE(counts.reports, reportLines);
+    QCOMPARE(counts.dropped, lossLines);
+    QCOMPARE(counts.events, held[read].events);
+    QCOMPARE(counts.spanUs, held[read].spanUs);
+
+    Recording back;
+    QVERIFY(reads(QByteArray::fromStdString(text), &back));
+    QCOMPARE(std::uint64_t(back.events.size()), counts.events);
 }
 
 void TestRecording::replayFollowsTheFile()
