@@ -457,6 +457,8 @@ private slots:
     void badFiles();
     void files();
     void writerFormat();
+    void writerTimes_data();
+    void writerTimes();
     void roundTrip_data();
     void roundTrip();
     void longNameWrittenCut();
@@ -793,10 +795,47 @@ void TestRecording::writerFormat()
     QVERIFY(!writer.writeEvent(600, EV_MSC, MSC_SCAN, 1)); // not declared this time
     QVERIFY(!writer.writeEvent(600, EV_ABS, ABS_Y, 1));
     QVERIFY(!writer.writeEvent(600, EV_REL, REL_X, 1));
-    QVERIFY(writer.writeEvent(400, EV_SYN, SYN_REPORT, 0)); // before the first: at 0
+    QVERIFY(writer.writeEvent(600, EV_SYN, SYN_REPORT, 0));
     Recording back;
     QVERIFY(reads(QByteArray::fromStdString(out.str()), &back));
-    QCOMPARE(seenOf(back.events), seenOf({{0, EV_KEY, BTN_SOUTH, 1}, {0, EV_SYN, SYN_REPORT, 0}}));
+    QCOMPARE(seenOf(back.events), seenOf({{0, EV_KEY, BTN_SOUTH, 1}, {100, EV_SYN, SYN_REPORT, 0}}));
+}
+
+void TestRecording::writerTimes_data()
+{
+    QTest::addColumn<QList<qint64>>("stamps");
+    QTest::addColumn<QStringList>("times");
+
+    QTest::newRow("in order") << QList<qint64>{5000000, 5000100, 6250000, 6250000}
+                              << QStringList{"0.000000", "0.000100", "1.250000", "1.250000"};
+    QTest::newRow("back, not before the first") << QList<qint64>{1000000, 3000000, 2500000, 4000001}
+                                                << QStringList{"0.000000", "2.000000", "1.500000", "3.000001"};
+    QTest::newRow("back before the first") << QList<qint64>{2000000, 1999700, 500000, 2000001}
+                                           << QStringList{"0.000000", "-0.000300", "-1.500000", "0.000001"};
+    // Another clock's stamp first (a wall clock), then the device's own.
+    QTest::newRow("first on another clock") << QList<qint64>{1766130000123456, 81234567, 81235567}
+                                            << QStringList{"0.000000", "-1766129918.888889", "-1766129918.887889"};
+}
+
+void TestRecording::writerTimes()
+{
+    // Times are from the first event written, as they came: never moved
+    // to the first one's when they are earlier.
+    QFETCH(QList<qint64>, stamps);
+    QFETCH(QStringList, times);
+
+    const Recording r = Rec().name("Times").abs(ABS_X, 0, 1023, 512);
+    std::ostringstream out;
+    EvemuWriter writer(out);
+    writer.writeDescription(r.description, r.startState());
+    for (qint64 us : stamps)
+        QVERIFY(writer.writeEvent(us, EV_SYN, SYN_REPORT, 0));
+
+    QStringList written;
+    for (const QString &line : QString::fromStdString(out.str()).split('\n'))
+        if (line.startsWith("E: "))
+            written << line.section(' ', 1, 1);
+    QCOMPARE(written, times);
 }
 
 void TestRecording::roundTrip_data()
