@@ -21,9 +21,8 @@ struct DeviceDescription;
 // file always ends with a whole line, and stopping at any moment leaves a
 // file that reads back. A flush that fails (the disk is full) leaves the
 // file as the last one that did, and the counts say what that holds.
-// Events the description does not declare (such as
-// MSC_SCAN, which the device layer does not describe) are left out, as the
-// writer does.
+// Events the description does not declare (such as MSC_SCAN, which the
+// device layer does not describe) are left out, as the writer does.
 class EventRecorder final : public EventObserver
 {
 public:

@@ -7,9 +7,9 @@
 // without overwrite an existing file is refused, and with it the old file
 // is emptied only by begin(), once there is something to record, so that
 // a recording that never starts leaves the old one as it was. Writes go
-// straight to the file (no buffer of its own), all of a text or none of
-// it, so what was written is on disk in whole lines whenever the
-// recording stops, a full disk included.
+// straight to the file (no buffer of its own), and into a regular file all
+// of a text or none of it, so what was written is on disk in whole lines
+// whenever the recording stops, a full disk included.
 class RecordingFile
 {
 public:
