@@ -13,6 +13,7 @@
 #include "recordingfile.h"
 #include "staterecords.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,6 @@
 #include <cstring>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 Q_DECLARE_METATYPE(Recording)
@@ -960,6 +960,17 @@ void TestRecording::recorderCounts()
     QCOMPARE(recorder.counts().spanUs, std::int64_t(20000));
 }
 
+namespace {
+
+// All of a file, or nothing when it cannot be read.
+std::string contents(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
 void TestRecording::recorderKeepsForceFeedback_data()
 {
     QTest::addColumn<std::vector<unsigned>>("forceFeedback");
@@ -999,8 +1010,7 @@ void TestRecording::recorderKeepsForceFeedback()
     QCOMPARE(recorder.begin(wheel.description, wheel.startState()), 0);
     file.close();
 
-    std::ifstream in(path);
-    const QString text = QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    const QString text = QString::fromStdString(contents(path));
     QCOMPARE(text.split('\n').filter(QRegularExpression("^B: 15 ")), maskLines);
 
     Recording back;
@@ -1012,6 +1022,8 @@ void TestRecording::recorderKeepsForceFeedback()
     std::sort(forceFeedback.begin(), forceFeedback.end());
     QCOMPARE(declared, forceFeedback);
 }
+
+namespace {
 
 // The size a file of this process may grow to, for as long as it lives: a
 // write past it takes what fits and fails with EFBIG next, as on a disk
@@ -1041,6 +1053,8 @@ private:
     void (*m_oldHandler)(int) = SIG_DFL;
     bool m_set = false;
 };
+
+} // namespace
 
 void TestRecording::recorderFullDisk_data()
 {
@@ -1131,10 +1145,8 @@ void TestRecording::recorderFullDisk()
     QCOMPARE(recorder.flush(), -EFBIG);
     file.close();
 
-    std::ifstream in(path, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    std::ifstream inWhole(whole, std::ios::binary);
-    const std::string all(std::istreambuf_iterator<char>(inWhole), {});
+    const std::string text = contents(path);
+    const std::string all = contents(whole);
     QCOMPARE(text.size(), std::size_t(ends[read]));
     QVERIFY(text == all.substr(0, text.size()));
 
