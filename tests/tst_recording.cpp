@@ -21,8 +21,12 @@
 
 #include <linux/input.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -386,10 +390,16 @@ private slots:
     void badFiles();
     void files();
     void writerFormat();
+    void writerTimes_data();
+    void writerTimes();
     void roundTrip_data();
     void roundTrip();
     void longNameWrittenCut();
     void recorderCounts();
+    void recorderKeepsForceFeedback_data();
+    void recorderFullDisk_data();
+    void recorderFullDisk();
+    void recorderKeepsForceFeedback();
     void replayFollowsTheFile();
     void replayLoops();
     void replayAtRest();
@@ -830,10 +840,47 @@ void TestRecording::writerFormat()
     QVERIFY(!writer.writeEvent(600, EV_MSC, MSC_SCAN, 1)); // not declared this time
     QVERIFY(!writer.writeEvent(600, EV_ABS, ABS_Y, 1));
     QVERIFY(!writer.writeEvent(600, EV_REL, REL_X, 1));
-    QVERIFY(writer.writeEvent(400, EV_SYN, SYN_REPORT, 0)); // before the first: at 0
+    QVERIFY(writer.writeEvent(600, EV_SYN, SYN_REPORT, 0));
     Recording back;
     QVERIFY(reads(QByteArray::fromStdString(out.str()), &back));
-    QCOMPARE(seenOf(back.events), seenOf({{0, EV_KEY, BTN_SOUTH, 1}, {0, EV_SYN, SYN_REPORT, 0}}));
+    QCOMPARE(seenOf(back.events), seenOf({{0, EV_KEY, BTN_SOUTH, 1}, {100, EV_SYN, SYN_REPORT, 0}}));
+}
+
+void TestRecording::writerTimes_data()
+{
+    QTest::addColumn<QList<qint64>>("stamps");
+    QTest::addColumn<QStringList>("times");
+
+    QTest::newRow("in order") << QList<qint64>{5000000, 5000100, 6250000, 6250000}
+                              << QStringList{"0.000000", "0.000100", "1.250000", "1.250000"};
+    QTest::newRow("back, not before the first") << QList<qint64>{1000000, 3000000, 2500000, 4000001}
+                                                << QStringList{"0.000000", "2.000000", "1.500000", "3.000001"};
+    QTest::newRow("back before the first") << QList<qint64>{2000000, 1999700, 500000, 2000001}
+                                           << QStringList{"0.000000", "-0.000300", "-1.500000", "0.000001"};
+    // Another clock's stamp first (a wall clock), then the device's own.
+    QTest::newRow("first on another clock") << QList<qint64>{1766130000123456, 81234567, 81235567}
+                                            << QStringList{"0.000000", "-1766129918.888889", "-1766129918.887889"};
+}
+
+void TestRecording::writerTimes()
+{
+    // Times are from the first event written, as they came: never moved
+    // to the first one's when they are earlier.
+    QFETCH(QList<qint64>, stamps);
+    QFETCH(QStringList, times);
+
+    const Recording r = Rec().name("Times").abs(ABS_X, 0, 1023, 512);
+    std::ostringstream out;
+    EvemuWriter writer(out);
+    writer.writeDescription(r.description, r.startState());
+    for (qint64 us : stamps)
+        QVERIFY(writer.writeEvent(us, EV_SYN, SYN_REPORT, 0));
+
+    QStringList written;
+    for (const QString &line : QString::fromStdString(out.str()).split('\n'))
+        if (line.startsWith("E: "))
+            written << line.section(' ', 1, 1);
+    QCOMPARE(written, times);
 }
 
 void TestRecording::roundTrip_data()
@@ -957,6 +1004,213 @@ void TestRecording::recorderCounts()
     QCOMPARE(recorder.counts().reports, std::uint64_t(3));
     QCOMPARE(recorder.counts().dropped, std::uint64_t(1));
     QCOMPARE(recorder.counts().spanUs, std::int64_t(20000));
+}
+
+namespace {
+
+// All of a file, or nothing when it cannot be read.
+std::string contents(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
+void TestRecording::recorderKeepsForceFeedback_data()
+{
+    QTest::addColumn<std::vector<unsigned>>("forceFeedback");
+    QTest::addColumn<QStringList>("maskLines");
+
+    // EV_FF's codes are 0x00 to 0x7f: two B: 15 lines of 8 bytes, the
+    // effect types from 0x50 in the second.
+    QTest::newRow("rumble pad") << std::vector<unsigned>{FF_RUMBLE, FF_PERIODIC, FF_SINE, FF_GAIN}
+                                << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 03 04 01 00 00 00"};
+    QTest::newRow("wheel") << std::vector<unsigned>{FF_CONSTANT, FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA,
+                                                    FF_RAMP, FF_PERIODIC, FF_RUMBLE, FF_SQUARE, FF_TRIANGLE, FF_SINE,
+                                                    FF_SAW_UP, FF_SAW_DOWN, FF_GAIN, FF_AUTOCENTER}
+                           << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 ff 1f 03 00 00 00"};
+    QTest::newRow("first and last codes") << std::vector<unsigned>{0, FF_MAX}
+                                          << QStringList{"B: 15 01 00 00 00 00 00 00 00",
+                                                         "B: 15 00 00 00 00 00 00 00 80"};
+    QTest::newRow("none") << std::vector<unsigned>{}
+                          << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 00 00 00 00 00 00"};
+}
+
+void TestRecording::recorderKeepsForceFeedback()
+{
+    // A device's force feedback, as the node declares it, is in what a
+    // recording of it says about the device: its B: 15 lines, and the
+    // EV_FF codes read back from the file.
+    QFETCH(std::vector<unsigned>, forceFeedback);
+    QFETCH(QStringList, maskLines);
+
+    Recording wheel = Rec().name("Wheel").abs(ABS_X, 0, 65535, 32768).keys(BTN_TRIGGER, 2);
+    wheel.description.forceFeedback = forceFeedback;
+    wheel.description.forceFeedbackEffects = 16;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("wheel.evemu")).toStdString();
+    RecordingFile file;
+    QCOMPARE(file.open(path, false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(wheel.description, wheel.startState()), 0);
+    file.close();
+
+    const QString text = QString::fromStdString(contents(path));
+    QCOMPARE(text.split('\n').filter(QRegularExpression("^B: 15 ")), maskLines);
+
+    Recording back;
+    QVERIFY(reads(text.toUtf8(), &back));
+    std::vector<unsigned> declared;
+    for (const Recording::Code &c : back.otherCodes)
+        if (c.type == EV_FF)
+            declared.push_back(c.code);
+    std::sort(forceFeedback.begin(), forceFeedback.end());
+    QCOMPARE(declared, forceFeedback);
+}
+
+namespace {
+
+// The size a file of this process may grow to, for as long as it lives: a
+// write past it takes what fits and fails with EFBIG next, as on a disk
+// that fills. SIGXFSZ, which would end the process, is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+} // namespace
+
+void TestRecording::recorderFullDisk_data()
+{
+    // The file may grow to the end of the read `read` and `past` bytes
+    // more (a negative past counts back from the end of the next read).
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("past");
+
+    QTest::newRow("the first event's line cut") << 0 << 1;
+    QTest::newRow("full at the end of a read") << 2 << 0;
+    QTest::newRow("a line cut inside a read") << 2 << 40;
+    QTest::newRow("all of a read but its last newline") << 3 << -1;
+}
+
+void TestRecording::recorderFullDisk()
+{
+    // The disk fills while recording: the file ends on the last whole write
+    // of a read, reads back, and the counts are of what it holds.
+    QFETCH(int, read);
+    QFETCH(int, past);
+
+    const Recording stick = Rec().name("Full").abs(ABS_X, 0, 1023, 512).keys(BTN_TRIGGER, 1);
+    // Five reads of ten reports, a loss in the fourth.
+    std::vector<std::vector<input_event>> batches(5);
+    std::int64_t us = 5000000;
+    auto add = [&](std::vector<input_event> &to, std::uint16_t type, std::uint16_t code, int value) {
+        input_event e{};
+        e.input_event_sec = us / 1000000;
+        e.input_event_usec = us % 1000000;
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        to.push_back(e);
+    };
+    for (std::size_t r = 0; r < batches.size(); ++r) {
+        for (int k = 0; k < 10; ++k, us += 1000) {
+            add(batches[r], EV_ABS, ABS_X, int(r * 10 + k));
+            if (k == 3 || k == 6)
+                add(batches[r], EV_KEY, BTN_TRIGGER, k == 3);
+            add(batches[r], EV_SYN, r == 3 && k == 5 ? SYN_DROPPED : SYN_REPORT, 0);
+        }
+    }
+
+    // Where each read ends in a file with room for all, and what it holds then.
+    QTemporaryDir dir;
+    const std::string whole = dir.filePath(QStringLiteral("whole.evemu")).toStdString();
+    std::vector<off_t> ends;
+    std::vector<EventRecorder::Counts> held;
+    {
+        RecordingFile file;
+        QCOMPARE(file.open(whole, false), 0);
+        EventRecorder recorder(file, "6.1.0");
+        QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+        auto note = [&] {
+            struct stat st {};
+            QCOMPARE(stat(whole.c_str(), &st), 0);
+            ends.push_back(st.st_size);
+            held.push_back(recorder.counts());
+        };
+        note();
+        for (const auto &events : batches) {
+            for (const input_event &e : events)
+                recorder.deviceEvent(e, false);
+            QCOMPARE(recorder.flush(), 0);
+            note();
+        }
+    }
+    const off_t room = past >= 0 ? ends[read] + past : ends[read + 1] + past;
+    QVERIFY(room >= ends[read] && room < ends[read + 1]);
+
+    const std::string path = dir.filePath(QStringLiteral("full.evemu")).toStdString();
+    RecordingFile file;
+    QCOMPARE(file.open(path, false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(room));
+        QVERIFY(limit.set());
+        for (std::size_t r = 0; r < batches.size() && recorder.error() == 0; ++r) {
+            for (const input_event &e : batches[r])
+                recorder.deviceEvent(e, false);
+            const int rc = recorder.flush();
+            QCOMPARE(rc, r < std::size_t(read) ? 0 : -EFBIG);
+        }
+    }
+    // The error stays, and nothing more is written.
+    recorder.deviceEvent(batches[0][0], false);
+    QCOMPARE(recorder.flush(), -EFBIG);
+    file.close();
+
+    const std::string text = contents(path);
+    const std::string all = contents(whole);
+    QCOMPARE(text.size(), std::size_t(ends[read]));
+    QVERIFY(text == all.substr(0, text.size()));
+
+    // The counts are the file's, counted from its lines.
+    const QStringList lines = QString::fromStdString(text).split('\n');
+    const auto eventLines = std::uint64_t(lines.filter(QRegularExpression("^E: ")).size());
+    const auto reportLines = std::uint64_t(lines.filter(QRegularExpression("^E: \\S+ 0000 0000 ")).size());
+    const auto lossLines = std::uint64_t(lines.filter(QRegularExpression("^E: \\S+ 0000 0003 ")).size());
+    const EventRecorder::Counts counts = recorder.counts();
+    QCOMPARE(counts.events, eventLines);
+    QCOMPARE(counts.reports, reportLines);
+    QCOMPARE(counts.dropped, lossLines);
+    QCOMPARE(counts.events, held[read].events);
+    QCOMPARE(counts.spanUs, held[read].spanUs);
+
+    Recording back;
+    QVERIFY(reads(QByteArray::fromStdString(text), &back));
+    QCOMPARE(std::uint64_t(back.events.size()), counts.events);
 }
 
 void TestRecording::replayFollowsTheFile()
