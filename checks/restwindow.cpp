@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+double RestWindow::bandOf(const CheckedAxis &axis)
+{
+    return std::max(BandShare * (double(axis.maximum) - axis.minimum), double(axis.fuzz));
+}
+
 void RestWindow::start(Micros t, double x, double y)
 {
     m_started = true;
     m_since = m_last = t;
     m_anchorX = m_x = x;
     m_anchorY = m_y = y;
+    m_lowX = m_highX = m_lowY = m_highY = 0;
     m_weight = m_sumX = m_sumY = m_sumXX = m_sumYY = 0;
 }
 
@@ -18,24 +24,44 @@ std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y
         start(t, x, y);
         return std::nullopt;
     }
-    if (std::abs(x - m_anchorX) > m_band || std::abs(y - m_anchorY) > m_band) {
+    const double dx = x - m_anchorX, dy = y - m_anchorY;
+    const double lowX = std::min(m_lowX, dx), highX = std::max(m_highX, dx);
+    const double lowY = std::min(m_lowY, dy), highY = std::max(m_highY, dy);
+    if (highX - lowX > 2 * m_band || highY - lowY > 2 * m_band) {
         std::optional<Rest> ended;
-        if (t - m_since >= minimum)
+        if (t - m_since >= minimum) {
             ended = summary(t);
+            learn(*ended);
+        }
         start(t, x, y);
         return ended;
     }
+    m_lowX = lowX;
+    m_highX = highX;
+    m_lowY = lowY;
+    m_highY = highY;
     const double held = double(t - m_last);
-    const double dx = m_x - m_anchorX, dy = m_y - m_anchorY;
+    const double hx = m_x - m_anchorX, hy = m_y - m_anchorY;
     m_weight += held;
-    m_sumX += held * dx;
-    m_sumY += held * dy;
-    m_sumXX += held * dx * dx;
-    m_sumYY += held * dy * dy;
+    m_sumX += held * hx;
+    m_sumY += held * hy;
+    m_sumXX += held * hx * hx;
+    m_sumYY += held * hy * hy;
     m_last = t;
     m_x = x;
     m_y = y;
     return std::nullopt;
+}
+
+void RestWindow::learn(const Rest &rest)
+{
+    const double weight = double(rest.to - rest.from);
+    if (weight <= 0)
+        return;
+    m_noiseWeight += weight;
+    m_noiseVarianceWeight += std::max(rest.varianceX, rest.varianceY) * weight;
+    const double sd = std::sqrt(m_noiseVarianceWeight / m_noiseWeight);
+    m_band = std::clamp(NoiseBands * sd, m_narrowest, MaxWidening * m_narrowest);
 }
 
 std::optional<RestWindow::Rest> RestWindow::current(Micros now, Micros minimum) const
