@@ -29,13 +29,13 @@ bool AxisHistory::still(Micros t, const RestWindow &window)
     return !(before == m_seen);
 }
 
-bool AxisHistory::reading(int value, const RestWindow &window)
+bool AxisHistory::reading(Micros t, int value, const RestWindow &window)
 {
     const AxisLayout::Seen before = m_seen;
     if (m_startOpen && window.since() != m_startWindow) {
         m_startOpen = false;
         if (!m_startRested)
-            m_seen.leftStart = true;
+            m_seen.leftStart = t;
     }
     const double n = m_axis.normalised(value);
     const int side = n >= AxisLayout::CentreZone ? 1 : n <= -AxisLayout::CentreZone ? -1 : 0;

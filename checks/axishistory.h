@@ -26,8 +26,9 @@ public:
     // As of t, before a report's readings are taken: counts the window's
     // rest once it has lasted RestTime. True when what was seen changed.
     bool still(Micros t, const RestWindow &window);
-    // A reading, after the window took it. True when what was seen changed.
-    bool reading(int value, const RestWindow &window);
+    // A reading at t, after the window took it. True when what was seen
+    // changed.
+    bool reading(Micros t, int value, const RestWindow &window);
 
     const AxisLayout::Seen &seen() const { return m_seen; }
 

@@ -47,7 +47,8 @@ Rest restOf(const CheckedAxis &axis, const AxisLayout::Seen &seen, const AxisLay
     if (start == Rest::NoRange)
         return Rest::NoRange;
     int centred = seen.centred, atMinimum = seen.atMinimum, atMaximum = seen.atMaximum;
-    const bool caughtMoving = seen.leftStart && partner && partner->leftStart;
+    const bool caughtMoving = seen.leftStart && partner && partner->leftStart
+        && std::abs(*seen.leftStart - *partner->leftStart) <= AxisLayout::TogetherTime;
     if (!caughtMoving) {
         centred += start == Rest::Centred;
         atMinimum += start == Rest::AtMinimum;

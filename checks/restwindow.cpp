@@ -5,7 +5,9 @@
 
 double RestWindow::bandOf(const CheckedAxis &axis)
 {
-    return std::max(BandShare * (double(axis.maximum) - axis.minimum), double(axis.fuzz));
+    // Readings are whole units: noise of 1 % either side of a centre
+    // between two values reaches half a unit further on one side.
+    return std::max(BandShare * (double(axis.maximum) - axis.minimum), double(axis.fuzz)) + 0.5;
 }
 
 void RestWindow::start(Micros t, double x, double y)
@@ -16,7 +18,18 @@ void RestWindow::start(Micros t, double x, double y)
     m_anchorY = m_y = y;
     m_lowX = m_highX = m_lowY = m_highY = 0;
     m_weight = m_sumX = m_sumY = m_sumXX = m_sumYY = 0;
+    m_stepX = m_stepY = 0;
+    m_settled = false;
 }
+
+namespace {
+
+int sign(double v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
 
 std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y, Micros minimum)
 {
@@ -36,6 +49,24 @@ std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y
         start(t, x, y);
         return ended;
     }
+    // While the readings only go on the way they came (the stick coming to
+    // rest), the rest begins at the latest: the way in is no noise.
+    const int stepX = sign(x - m_x), stepY = sign(y - m_y);
+    if (!m_settled && t - m_since < minimum && (stepX || stepY)) {
+        if ((stepX && m_stepX == -stepX) || (stepY && m_stepY == -stepY)) {
+            m_settled = true;
+        } else {
+            const int wayX = stepX ? stepX : m_stepX, wayY = stepY ? stepY : m_stepY;
+            start(t, x, y);
+            m_stepX = wayX;
+            m_stepY = wayY;
+            return std::nullopt;
+        }
+    }
+    if (stepX)
+        m_stepX = stepX;
+    if (stepY)
+        m_stepY = stepY;
     m_lowX = lowX;
     m_highX = highX;
     m_lowY = lowY;

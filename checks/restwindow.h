@@ -11,6 +11,8 @@
 // time-weighted mean and variance of the readings meanwhile (a value held
 // for 1 ms weighs a thousandth of one held for a second), so a rest has a
 // point and a noise. One or two coordinates; a single axis leaves y at 0.
+// While the readings of a young window only go on the way they came, the
+// control is still coming to rest: the window begins again at each.
 //
 // The band follows the control's own noise: once rests have been seen, it
 // is at least NoiseBands standard deviations of their readings (time-
@@ -27,7 +29,7 @@ public:
     };
 
     // The narrowest band of an axis, in its units: this share of its
-    // range, or its declared fuzz if that is larger.
+    // range, or its declared fuzz if that is larger, and half a unit.
     static constexpr double BandShare = 0.01;
     static constexpr double NoiseBands = 3;
     static constexpr double MaxWidening = 4;
@@ -65,6 +67,10 @@ private:
     double m_x = 0, m_y = 0;             // the last reading, held since m_last
     // The lowest and highest readings, less the anchor.
     double m_lowX = 0, m_highX = 0, m_lowY = 0, m_highY = 0;
+    // The way the last change of each coordinate went (-1, 0, 1), and
+    // whether the readings have turned back once since the window began.
+    int m_stepX = 0, m_stepY = 0;
+    bool m_settled = false;
     // Time-weighted sums of the readings less the anchor (so that large
     // values lose no precision): weight, first and second moments.
     double m_weight = 0, m_sumX = 0, m_sumY = 0, m_sumXX = 0, m_sumYY = 0;
