@@ -13,13 +13,14 @@ double RestWindow::bandOf(const CheckedAxis &axis)
 void RestWindow::start(Micros t, double x, double y)
 {
     m_started = true;
-    m_since = m_last = t;
-    m_anchorX = m_x = x;
-    m_anchorY = m_y = y;
+    m_since = t;
+    m_anchorX = x;
+    m_anchorY = y;
+    m_now = {t, x, y};
     m_lowX = m_highX = m_lowY = m_highY = 0;
-    m_weight = m_sumX = m_sumY = m_sumXX = m_sumYY = 0;
     m_stepX = m_stepY = 0;
     m_settled = false;
+    m_runFrom.reset();
 }
 
 namespace {
@@ -33,7 +34,7 @@ int sign(double v)
 
 std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y, Micros minimum)
 {
-    if (!m_started || t < m_last) {
+    if (!m_started || t < m_now.last) {
         start(t, x, y);
         return std::nullopt;
     }
@@ -41,9 +42,13 @@ std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y
     const double lowX = std::min(m_lowX, dx), highX = std::max(m_highX, dx);
     const double lowY = std::min(m_lowY, dy), highY = std::max(m_highY, dy);
     if (highX - lowX > 2 * m_band || highY - lowY > 2 * m_band) {
+        // The way out is no more noise than the way in: the rest ends where
+        // the run that left it began.
+        const Moments &rest = m_runFrom ? *m_runFrom : m_now;
+        const Micros end = m_runFrom ? m_runFrom->last : t;
         std::optional<Rest> ended;
-        if (t - m_since >= minimum) {
-            ended = summary(t);
+        if (end - m_since >= minimum) {
+            ended = summary(rest, end);
             learn(*ended);
         }
         start(t, x, y);
@@ -51,7 +56,7 @@ std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y
     }
     // While the readings only go on the way they came (the stick coming to
     // rest), the rest begins at the latest: the way in is no noise.
-    const int stepX = sign(x - m_x), stepY = sign(y - m_y);
+    const int stepX = sign(x - m_now.x), stepY = sign(y - m_now.y);
     if (!m_settled && t - m_since < minimum && (stepX || stepY)) {
         if ((stepX && m_stepX == -stepX) || (stepY && m_stepY == -stepY)) {
             m_settled = true;
@@ -63,6 +68,9 @@ std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y
             return std::nullopt;
         }
     }
+    // A run goes one way from a reversal, or from a value held a while.
+    const bool turned = (stepX && m_stepX == -stepX) || (stepY && m_stepY == -stepY);
+    const bool newRun = (stepX || stepY) && (turned || !m_runFrom || t - m_now.last >= minimum);
     if (stepX)
         m_stepX = stepX;
     if (stepY)
@@ -71,16 +79,19 @@ std::optional<RestWindow::Rest> RestWindow::reading(Micros t, double x, double y
     m_highX = highX;
     m_lowY = lowY;
     m_highY = highY;
-    const double held = double(t - m_last);
-    const double hx = m_x - m_anchorX, hy = m_y - m_anchorY;
-    m_weight += held;
-    m_sumX += held * hx;
-    m_sumY += held * hy;
-    m_sumXX += held * hx * hx;
-    m_sumYY += held * hy * hy;
-    m_last = t;
-    m_x = x;
-    m_y = y;
+    Moments &m = m_now;
+    const double held = double(t - m.last);
+    const double hx = m.x - m_anchorX, hy = m.y - m_anchorY;
+    m.weight += held;
+    m.sumX += held * hx;
+    m.sumY += held * hy;
+    m.sumXX += held * hx * hx;
+    m.sumYY += held * hy * hy;
+    m.last = t;
+    if (newRun)
+        m_runFrom = m;
+    m.x = x;
+    m.y = y;
     return std::nullopt;
 }
 
@@ -99,26 +110,26 @@ std::optional<RestWindow::Rest> RestWindow::current(Micros now, Micros minimum) 
 {
     if (!m_started || now - m_since < minimum)
         return std::nullopt;
-    return summary(now);
+    return summary(m_now, now);
 }
 
-RestWindow::Rest RestWindow::summary(Micros end) const
+RestWindow::Rest RestWindow::summary(const Moments &m, Micros end) const
 {
-    const double held = double(std::max<Micros>(0, end - m_last));
-    const double dx = m_x - m_anchorX, dy = m_y - m_anchorY;
-    const double weight = m_weight + held;
+    const double held = double(std::max<Micros>(0, end - m.last));
+    const double dx = m.x - m_anchorX, dy = m.y - m_anchorY;
+    const double weight = m.weight + held;
     Rest rest;
     rest.from = m_since;
-    rest.to = std::max(end, m_last);
+    rest.to = std::max(end, m.last);
     if (weight <= 0) {
-        rest.x = m_x;
-        rest.y = m_y;
+        rest.x = m.x;
+        rest.y = m.y;
         return rest;
     }
-    const double meanX = (m_sumX + held * dx) / weight, meanY = (m_sumY + held * dy) / weight;
+    const double meanX = (m.sumX + held * dx) / weight, meanY = (m.sumY + held * dy) / weight;
     rest.x = m_anchorX + meanX;
     rest.y = m_anchorY + meanY;
-    rest.varianceX = std::max(0.0, (m_sumXX + held * dx * dx) / weight - meanX * meanX);
-    rest.varianceY = std::max(0.0, (m_sumYY + held * dy * dy) / weight - meanY * meanY);
+    rest.varianceX = std::max(0.0, (m.sumXX + held * dx * dx) / weight - meanX * meanX);
+    rest.varianceY = std::max(0.0, (m.sumYY + held * dy * dy) / weight - meanY * meanY);
     return rest;
 }
