@@ -1,5 +1,7 @@
 #include "axishistory.h"
 
+#include <cmath>
+
 void AxisHistory::restarted(const RestWindow &window)
 {
     if (m_startOpen)
@@ -29,13 +31,15 @@ bool AxisHistory::still(Micros t, const RestWindow &window)
     return !(before == m_seen);
 }
 
-bool AxisHistory::reading(Micros t, int value, const RestWindow &window)
+bool AxisHistory::reading(int value, const RestWindow &window)
 {
     const AxisLayout::Seen before = m_seen;
     if (m_startOpen && window.since() != m_startWindow) {
         m_startOpen = false;
         if (!m_startRested)
-            m_seen.leftStart = t;
+            m_seen.leftStart = true;
+    } else if (m_seen.leftStart && m_seen.swept && std::abs(value - m_startValue) <= window.band()) {
+        m_seen.backAtStart = true;
     }
     const double n = m_axis.normalised(value);
     const int side = n >= AxisLayout::CentreZone ? 1 : n <= -AxisLayout::CentreZone ? -1 : 0;

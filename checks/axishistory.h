@@ -17,7 +17,7 @@ public:
     // two seconds the checks ask the user to let go for.
     static constexpr Micros RestTime = 2 * MicrosPerSecond;
 
-    explicit AxisHistory(const CheckedAxis &axis) : m_axis(axis) {}
+    explicit AxisHistory(const CheckedAxis &axis) : m_axis(axis), m_startValue(axis.value) {}
 
     // The axis's rest window (readings within its rest band) began again
     // without the axis moving: the checks began, the clock stepped or they
@@ -26,9 +26,8 @@ public:
     // As of t, before a report's readings are taken: counts the window's
     // rest once it has lasted RestTime. True when what was seen changed.
     bool still(Micros t, const RestWindow &window);
-    // A reading at t, after the window took it. True when what was seen
-    // changed.
-    bool reading(Micros t, int value, const RestWindow &window);
+    // A reading, after the window took it. True when what was seen changed.
+    bool reading(int value, const RestWindow &window);
 
     const AxisLayout::Seen &seen() const { return m_seen; }
 
@@ -36,6 +35,7 @@ private:
     CheckedAxis m_axis;
     AxisLayout::Seen m_seen;
     Micros m_startWindow = 0;            // when the window holding the start value began
+    double m_startValue = 0;
     bool m_startOpen = true;             // that window is going on
     bool m_startRested = false;          // it lasted RestTime
     bool m_counted = false;              // the window going on has been counted

@@ -47,8 +47,7 @@ Rest restOf(const CheckedAxis &axis, const AxisLayout::Seen &seen, const AxisLay
     if (start == Rest::NoRange)
         return Rest::NoRange;
     int centred = seen.centred, atMinimum = seen.atMinimum, atMaximum = seen.atMaximum;
-    const bool caughtMoving = seen.leftStart && partner && partner->leftStart
-        && std::abs(*seen.leftStart - *partner->leftStart) <= AxisLayout::TogetherTime;
+    const bool caughtMoving = seen.leftStart && !seen.backAtStart && partner && partner->leftStart;
     if (!caughtMoving) {
         centred += start == Rest::Centred;
         atMinimum += start == Rest::AtMinimum;

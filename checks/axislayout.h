@@ -1,10 +1,8 @@
 #pragma once
 
 #include "checkedaxis.h"
-#include "inputevent.h"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +15,9 @@
 // at an end (within EndZone of it) or near its centre (within CentreZone).
 // Its value at the start counts as one rest there (as well as a rest that
 // follows from it), unless it and its stick partner both moved away before
-// resting there, within TogetherTime of each other: a stick being moved as
-// the checks start is caught wherever it is, while a pedal or trigger at
-// rest stays put, and two triggers are pulled one after the other. It rests at an end only when it came to rest there more often
+// resting there and it has not come back to it after a sweep: a stick
+// being moved as the checks start is caught wherever it is, while a pedal
+// or trigger at rest stays put, or comes back there when let go. It rests at an end only when it came to rest there more often
 // than near its centre, and, once it has moved through its centre both
 // ways (a stick circled, a trigger pulled and let go), only from its
 // second rest there on: one hold at the edge makes no pedal of a stick.
@@ -46,7 +44,6 @@ public:
     static constexpr double EndZone = 0.8;
     // ... and at most this far out rests near the centre.
     static constexpr double CentreZone = 0.25;
-    static constexpr Micros TogetherTime = 100000;
 
     enum class Kind { StickX, StickY, HatX, HatY, Travel, Unchecked };
     enum class Place { Centred, Between, AtMinimum, AtMaximum, NoRange };
@@ -87,9 +84,10 @@ public:
         // It moved through its centre both ways: from beyond CentreZone on
         // one side to beyond it on the other, and back.
         bool swept = false;
-        // When it left its value at the start, if it did before it had
-        // rested there.
-        std::optional<Micros> leftStart;
+        // It left its value at the start before it had rested there ...
+        bool leftStart = false;
+        // ... and came back to it once it had swept.
+        bool backAtStart = false;
 
         bool operator==(const Seen &) const = default;
     };

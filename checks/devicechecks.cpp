@@ -108,7 +108,7 @@ void DeviceChecks::report(const Frame &frame)
         const std::optional<RestWindow::Rest> rest = m_axisRests[i].reading(t, value, 0, StickCheck::RestTime);
         if (rest && m_travelOf[i] >= 0)
             m_travel[static_cast<std::size_t>(m_travelOf[i])].rested(*rest);
-        seen |= m_history[i].reading(t, value, m_axisRests[i]);
+        seen |= m_history[i].reading(value, m_axisRests[i]);
         if (m_travelOf[i] >= 0)
             m_travel[static_cast<std::size_t>(m_travelOf[i])].move(value);
     }

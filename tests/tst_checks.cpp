@@ -394,6 +394,22 @@ void TestChecks::layoutFromAllThatWasSeen_data()
     QTest::newRow("pushed to the right edge as the checks start, then circled")
         << startingAt(pad(), ABS_X, 1) << moved(arc(0.95, 0, 720, 1)) << padRoles << 72 << qint64(-1);
 
+    // The flight stick moving by itself as the checks start, both axes
+    // near their ends, ABS_Y turning slowly there and coming back: it is a
+    // stick at once, which has reached the two sectors it went through.
+    const Device flight = fixture("flightstick");
+    Events swaying;
+    for (int k = 0; k <= 50; ++k) {
+        const double t = k * 0.01;
+        swaying.atUs(ms(10 * k))
+            .abs(ABS_X, units(flight.axis(ABS_X), std::sin(0.82 + 2 * std::numbers::pi * t / 4)))
+            .abs(ABS_Y, units(flight.axis(ABS_Y), std::sin(1.05 + 2 * std::numbers::pi * t / 3)))
+            .syn();
+    }
+    QTest::newRow("a flight stick caught moving near its edge as the checks start")
+        << startingAt(startingAt(flight, ABS_X, std::sin(0.82)), ABS_Y, std::sin(1.05)) << swaying
+        << roles(flight.checks().results()) << 2 << qint64(-1);
+
     // The clutch of the wheel pressed and let go twice, resting at its
     // maximum between and after; the wheel turned both ways.
     const Device wheel = fixture("wheel");
