@@ -85,15 +85,15 @@ int runRecordedReport(RecordedJoysticks &replay, std::uint32_t id, std::optional
     if (!watch.present())
         return noDevice(watch, id, err);
 
-    const std::vector<Recording::Event> &events = replay.recording().events;
     std::optional<std::int64_t> span;
     if (seconds)
         span = static_cast<std::int64_t>(*seconds * 1e6 + 0.5);
     replay.fastForward(span);
     // The time after the last event is part of the report too: a device
     // at rest sends nothing.
-    if (span && !events.empty())
-        watch.advanceTo(events.front().us + *span);
+    if (span)
+        if (const std::optional<std::int64_t> end = replay.stampAt(*span))
+            watch.advanceTo(*end);
 
     const DetailsSnapshot report = watch.snapshot();
     if (json)

@@ -7,6 +7,7 @@
 // axis has a role, every percentage and figure is finite and not
 // negative, each verdict is the one its figure gives by the published
 // thresholds, counts add up (sectors, directions, buttons, the histogram),
+// the jitter is within the reporting interval and some intervals sit on it,
 // and a plot holds no more than its rings. AddressSanitizer and
 // UndefinedBehaviorSanitizer guard the rest.
 //
@@ -159,8 +160,14 @@ void checkResults(const CheckResults &r, std::size_t axes, std::size_t buttons)
     FUZZ_CHECK(p.rateClassHz == 0
                || std::find(PollingCheck::RateClasses.begin(), PollingCheck::RateClasses.end(), p.rateClassHz)
                    != PollingCheck::RateClasses.end());
-    if (p.reportingIntervalUs)
+    if (p.reportingIntervalUs) {
         FUZZ_CHECK(std::isfinite(*p.reportingIntervalUs) && *p.reportingIntervalUs > 0);
+        // No interval lies further than the reporting interval from a
+        // whole multiple of it, and the interval found is among the
+        // intervals (or a grid that most of them sit on).
+        FUZZ_CHECK(p.jitterUs <= *p.reportingIntervalUs * (1 + 1e-9));
+        FUZZ_CHECK(p.stabilityPercent > 0);
+    }
     if (p.rateClassHz != 0)
         FUZZ_CHECK(p.reportingIntervalUs.has_value());
     if (p.intervals < PollingCheck::IntervalsNeeded) {

@@ -18,6 +18,22 @@ EvdevDevice::UniqueFd::~UniqueFd()
         ::close(m_fd);
 }
 
+namespace {
+
+long long micros(const timeval &t)
+{
+    return t.tv_sec * 1000000LL + t.tv_usec;
+}
+
+long long monotonicMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+} // namespace
+
 void EvdevDevice::Free::operator()(libevdev *dev) const
 {
     libevdev_free(dev);
@@ -46,7 +62,8 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     // The kernel stamps events with the wall clock unless asked otherwise,
     // and the wall clock jumps (NTP, a manual change). A kernel too old to
     // switch keeps it, and the statistics cope with its jumps.
-    libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
+    if (libevdev_set_clock_id(dev, CLOCK_MONOTONIC) == 0)
+        opened->m_clockSet = monotonicMicros();
     opened->describe();
     for (const DeviceDescription::Axis &axis : opened->m_description.axes)
         opened->m_absValues[axis.code] = libevdev_get_event_value(dev, EV_ABS, axis.code);
@@ -112,10 +129,30 @@ int EvdevDevice::drain()
             m_absValues[ev.code] = ev.value;
         else if (ev.type == EV_KEY && ev.code < KEY_CNT)
             m_keysDown[ev.code] = ev.value != 0;
+        if (m_clockSet && !onTheClock(ev))
+            continue;
         if (m_observer)
             m_observer->deviceEvent(ev, e.synthetic);
     }
     return rc;
+}
+
+bool EvdevDevice::onTheClock(const input_event &ev)
+{
+    const long long stamp = micros({ev.input_event_sec, ev.input_event_usec});
+    // The drop of what waited when the clock was set, stamped then: the
+    // made-up events after it still bring the state up to date.
+    if (ev.type == EV_SYN && ev.code == SYN_DROPPED && stamp <= *m_clockSet) {
+        m_clockSet.reset();
+        return false;
+    }
+    // Stamped later than the monotonic clock reads now: on the wall clock,
+    // by a kernel that kept what waited.
+    if (stamp > monotonicMicros())
+        return false;
+    if (ev.type == EV_SYN && ev.code == SYN_REPORT)
+        m_clockSet.reset();
+    return true;
 }
 
 int EvdevDevice::readyFd() const

@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -55,6 +56,11 @@ public:
     bool keyDown(unsigned code) const override;
 
 private:
+    // Whether ev, read while the clock may still be the old one, is on the
+    // monotonic clock and goes to the observer; what was queued before the
+    // clock was set is the past, though the state takes it in.
+    bool onTheClock(const input_event &ev);
+
     // Owns the file descriptor; declared before m_dev so that libevdev is
     // freed while its descriptor is still open.
     class UniqueFd
@@ -84,4 +90,8 @@ private:
     // The controls' state as of the events drained.
     std::array<int, ABS_CNT> m_absValues{};
     std::bitset<KEY_CNT> m_keysDown;
+    // When the node's clock was set, in microseconds on that clock, until
+    // the first report stamped on it: what was queued before is the past,
+    // never a clock step or a loss.
+    std::optional<long long> m_clockSet;
 };

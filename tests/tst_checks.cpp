@@ -730,24 +730,39 @@ void TestChecks::polling_data()
     QTest::addColumn<std::optional<double>>("reporting"); // us, within 1 %
     QTest::addColumn<std::optional<double>>("movingRate"); // Hz, within 1 %
     QTest::addColumn<bool>("steady");                      // all within 10 % of a multiple
+    QTest::addColumn<std::optional<double>>("stability");  // %, within 0.1
+    QTest::addColumn<std::optional<double>>("jitter");     // us, within 1 %
 
     using D = std::optional<double>;
     QTest::newRow("exactly 1000 a second") << circling(std::vector<Micros>(2500, ms(1))) << qint64(2500)
-                                           << Verdict::Sound << 1000 << D(1000) << D(1000) << true;
+                                           << Verdict::Sound << 1000 << D(1000) << D(1000) << true << D() << D();
     std::vector<Micros> grid;
     for (int k = 0; k < 2400; ++k)
         grid.push_back(ms(4 * (1 + k % 3)));
     QTest::newRow("changes on a 4 ms grid: 4, 8 and 12 ms in turn")
-        << circling(grid) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true;
+        << circling(grid) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true << D() << D();
     std::vector<Micros> mostlyEight;
     for (int k = 0; k < 2400; ++k)
         mostlyEight.push_back(k % 10 == 4 ? ms(4) : k % 10 == 9 ? ms(12) : ms(8));
     QTest::newRow("changes on a 4 ms grid, mostly 8 ms apart")
-        << circling(mostlyEight) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true;
+        << circling(mostlyEight) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true << D() << D();
     QTest::newRow("8 ms, give or take 2 ms") << circling(spread(2400, ms(6), ms(10))) << qint64(2400)
-                                             << Verdict::Faulty << 125 << D() << D(125) << false;
+                                             << Verdict::Faulty << 125 << D(8000) << D(125) << false << D() << D();
+    std::vector<Micros> alternating;
+    for (int k = 0; k < 2400; ++k)
+        alternating.push_back(ms(k % 2 ? 45 : 25));
+    // Each interval counts for itself, however long: 45 ms lies 5 ms off
+    // the 50 ms of two 25 ms intervals.
+    QTest::newRow("25 and 45 ms in turn") << circling(alternating) << qint64(2400) << Verdict::Faulty << 0 << D(25000)
+                                         << D(1000.0 / 35) << false << D(50) << D(2500);
+    std::vector<Micros> sparse;
+    for (int k = 0; k < 2400; ++k)
+        sparse.push_back(ms(1 + k % 16));
+    QTest::newRow("polled every 1 ms, changes 1 to 16 ms apart")
+        << circling(sparse) << qint64(2400) << Verdict::Sound << 1000 << D(1000) << D(1000.0 / 8.5) << true << D()
+        << D();
     QTest::newRow("1999 intervals: not yet") << circling(std::vector<Micros>(1999, ms(1))) << qint64(1999)
-                                             << Verdict::NotYet << 1000 << D(1000) << D(1000) << true;
+                                             << Verdict::NotYet << 1000 << D(1000) << D(1000) << true << D() << D();
     // Ten strokes of 300 reports with half a second's rest between them:
     // the rests are pauses, not intervals.
     std::vector<Micros> strokes;
@@ -757,16 +772,16 @@ void TestChecks::polling_data()
         strokes.insert(strokes.end(), 299, ms(1));
     }
     QTest::newRow("strokes with rests between them") << circling(strokes) << qint64(2990) << Verdict::Sound << 1000
-                                                      << D(1000) << D(1000) << true;
+                                                      << D(1000) << D(1000) << true << D() << D();
     Events stepped;
     circling(stepped, std::vector<Micros>(1500, ms(1)), ms(60000));
     circling(stepped, std::vector<Micros>(1500, ms(1)), ms(1000));
     QTest::newRow("the clock set back: no interval across it") << stepped << qint64(3000) << Verdict::Sound << 1000
-                                                               << D(1000) << D(1000) << true;
+                                                               << D(1000) << D(1000) << true << D() << D();
     QTest::newRow("reports that move no stick are not timed")
         << Events().absReports(ABS_Z, 0, ms(1), 3000, [](int k) { return k % 256; }).absReports(
                ABS_HAT0X, ms(3000), ms(1), 3000, [](int k) { return k % 3 - 1; })
-        << qint64(0) << Verdict::NotYet << 0 << D() << D() << false;
+        << qint64(0) << Verdict::NotYet << 0 << D() << D() << false << D() << D();
 }
 
 void TestChecks::polling()
@@ -778,6 +793,8 @@ void TestChecks::polling()
     QFETCH(std::optional<double>, reporting);
     QFETCH(std::optional<double>, movingRate);
     QFETCH(bool, steady);
+    QFETCH(std::optional<double>, stability);
+    QFETCH(std::optional<double>, jitter);
 
     FedChecks checks = pad().checks();
     feed(checks, events);
@@ -798,6 +815,10 @@ void TestChecks::polling()
     }
     if (steady)
         QVERIFY2(p.jitterUs < 1, qPrintable(QString::number(p.jitterUs)));
+    if (stability)
+        QVERIFY2(std::abs(p.stabilityPercent - *stability) < 0.1, qPrintable(QString::number(p.stabilityPercent)));
+    if (jitter)
+        QVERIFY2(std::abs(p.jitterUs / *jitter - 1) < 0.01, qPrintable(QString::number(p.jitterUs)));
     std::uint64_t binned = p.histogramOverflow;
     for (std::uint32_t count : p.histogram)
         binned += count;
