@@ -29,12 +29,20 @@ QString percent(double value)
     return QString::number(shownPercent(value), 'f', 1) + QStringLiteral(" %");
 }
 
+// At most NamesShown names, then how many more: a wheel with 79 buttons
+// would otherwise fill its figure with seventy names until they are pressed.
+// The buttons' grid and the JSON list every one.
+constexpr std::size_t NamesShown = 12;
+
 QString names(const std::vector<std::string> &list)
 {
     QStringList out;
-    for (const std::string &name : list)
-        out << q(name);
-    return out.join(QStringLiteral(", "));
+    for (std::size_t i = 0; i < list.size() && i < NamesShown; ++i)
+        out << q(list[i]);
+    QString text = out.join(QStringLiteral(", "));
+    if (list.size() > NamesShown)
+        text += QStringLiteral(" and %1 more").arg(list.size() - NamesShown);
+    return text;
 }
 
 QString capitalised(const std::string &label)

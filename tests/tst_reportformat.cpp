@@ -307,6 +307,43 @@ private slots:
         QVERIFY(s["rest_offset_degrees"].toDouble() < 360);
     }
 
+    void buttonsFigure_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("figure");
+
+        QTest::newRow("three left") << 12 << 9 << "9 of 12 pressed; not yet: B9, B10, B11";
+        QTest::newRow("twelve left: all named") << 12 << 0
+                                                << "0 of 12 pressed; not yet: B0, B1, B2, B3, B4, B5, B6, B7, B8, "
+                                                   "B9, B10, B11";
+        QTest::newRow("a wheel's 79, none pressed: twelve named, the rest counted")
+            << 79 << 0
+            << "0 of 79 pressed; not yet: B0, B1, B2, B3, B4, B5, B6, B7, B8, B9, B10, B11 and 67 more";
+    }
+    void buttonsFigure()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, pressed);
+        QFETCH(QString, figure);
+
+        CheckResults results;
+        results.buttons.buttons = buttons;
+        results.buttons.pressed = pressed;
+        for (int i = pressed; i < buttons; ++i)
+            results.buttons.notPressed.push_back("B" + std::to_string(i));
+        results.buttons.check = {Verdict::NotYet, "buttons_not_pressed", double(buttons - pressed), "Press every button once"};
+        const std::vector<ChecksFormat::Line> lines = ChecksFormat::lines(results);
+        const auto line = std::find_if(lines.begin(), lines.end(), [](const ChecksFormat::Line &l) {
+            return l.check == QStringLiteral("Buttons");
+        });
+        QVERIFY(line != lines.end());
+        QCOMPARE(line->figure, figure);
+        // The JSON names every one.
+        const QJsonArray named = ChecksFormat::json(results)["buttons"].toObject()["not_pressed"].toArray();
+        QCOMPARE(named.size(), buttons - pressed);
+    }
+
     void forceFeedback_data()
     {
         QTest::addColumn<std::vector<unsigned>>("codes");
