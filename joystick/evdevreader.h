@@ -2,7 +2,8 @@
 
 #include <linux/input.h>
 
-#include <chrono>
+#include <array>
+#include <bitset>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -14,35 +15,54 @@ struct libevdev;
 // Reads an evdev node on a thread of its own, so that the kernel's queue
 // (a few dozen reports of a fast device) does not overflow while the
 // window's thread is busy: a long repaint, an X server that answers late.
-// Events wait here until take(), which also reads whatever the node still
-// holds, so that it returns every event sent so far, in order. The thread
-// reads a streaming node only when nobody else has for a while: a device
-// whose events are taken often costs the thread next to nothing.
 //
-// libevdev is used only under the lock, by one thread at a time; it keeps
-// the device's state, and resynchronises it after the kernel has dropped
-// events (its synthetic events go into the queue like the others).
+// Only the thread reads the node, and it reads without holding the lock
+// that take() needs: a read can take long (a thread preempted in it on a
+// busy machine, an emulated node that answers late), and then neither
+// thread waits for the other. The lock guards only the hand-over: the
+// thread adds what it read to the queue, take() swaps the queue for the
+// caller's empty one, so neither copies, allocates or makes a system call
+// under it but for the ready signal's eventfd.
+//
+// Events are kept for take() only while someone watches (keep): the
+// events of a device nobody watches only bring its state up to date, so
+// that it never fills a queue with a past nobody will ask for, and the
+// kernel never drops its events for want of a reader.
+//
+// libevdev is the thread's alone once it runs; it keeps the device's
+// state, and resynchronises it after the kernel has dropped events (its
+// synthetic events go into the queue like the others).
 class EvdevReader
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
     struct Event {
         input_event event;
         bool synthetic; // made up by libevdev's resynchronisation
     };
 
-    // Starts reading fd, the descriptor dev was set up with.
+    // The controls' values as of the last event read.
+    struct State {
+        std::array<int, ABS_CNT> abs{};
+        std::bitset<KEY_CNT> keys;
+        void apply(const input_event &event);
+    };
+
+    // Starts reading fd, the descriptor dev was set up with, from the
+    // state dev holds now. Nothing is kept until a take() asks for it.
     EvdevReader(libevdev *dev, int fd);
     // Stops the thread and waits for it; dev and fd stay open.
     ~EvdevReader();
     EvdevReader(const EvdevReader &) = delete;
     EvdevReader &operator=(const EvdevReader &) = delete;
 
-    // Moves every event read so far into *events (replacing what it held).
-    // Returns 0, or the negative errno that reading met (-ENODEV once the
-    // device is gone, and from then on).
-    int take(std::vector<Event> *events);
+    // Moves the events kept since the last take into *events (replacing
+    // what it held; a vector kept from one take to the next is swapped,
+    // not reallocated) and the state as of the last event read into
+    // *state. From then on the events read are kept for the next take
+    // when keep is true, or only make the state. Returns 0, or the negative
+    // errno that reading met (-ENODEV once the device is gone, and from
+    // then on).
+    int take(std::vector<Event> *events, State *state, bool keep);
 
     // Readable while events (or an error) wait to be taken: the thread's
     // signal, or without a thread the node itself. The thread signals only
@@ -50,25 +70,26 @@ public:
     // does, and costs no signal.
     int readyFd();
 
-    // Events the thread queues before it leaves the rest to the kernel,
-    // which drops them and says so (SYN_DROPPED) when nobody takes them: a
-    // device nobody looks at costs no more than this. About six seconds of
-    // a device sending 1000 reports a second.
+    // Events the thread keeps before it leaves the rest to the kernel,
+    // which drops them and says so (SYN_DROPPED) when the watcher takes
+    // none: a watcher that stalls costs no more than this. About six
+    // seconds of a device sending 1000 reports a second.
     static constexpr std::size_t MaxQueued = 16384;
-    // A streaming node is read by the thread only when nobody has read it
-    // for this long: reports gather in the kernel's queue meanwhile, which
-    // holds some 40 ms of a stick sending 1000 reports a second (the
-    // kernel sizes it by the device's axes), so half of it is left for a
-    // thread that wakes late on a busy machine. While the main window's
-    // tick takes the events every 40 ms, the thread reads about once
-    // between two ticks instead of four times.
-    static constexpr int PauseMs = 20;
+    // A streaming node is read again this long after a read that brought
+    // events, so that its reports are read in batches, not one by one. The
+    // kernel's queue holds some 40 ms of a stick sending 1000 reports a
+    // second (the kernel sizes it by the device's axes), so more than half
+    // of it is left for a thread that wakes late on a busy machine.
+    static constexpr int PauseMs = 15;
 
 private:
     void run();
-    // Reads pending events into the queue, at most up to limit outside a
-    // resynchronisation. Returns 0 or a negative errno. Under the lock.
-    int readPending(std::size_t limit);
+    // Reads pending events into *into, at most limit of them outside a
+    // resynchronisation. Returns 0 or a negative errno. Only the thread
+    // (or, without one, take()) calls it.
+    int readPending(std::vector<Event> *into, std::size_t limit);
+    // Hands what readPending() brought over to take(). Under the lock.
+    void publish(int rc);
     void signalReady();
 
     libevdev *const m_dev;
@@ -76,15 +97,21 @@ private:
     int m_ready = -1; // eventfd: events wait (once m_listened)
     int m_wake = -1;  // eventfd: the thread is to stop
 
+    // The reading side's own: libevdev's resynchronisation under way, the
+    // events last read, and the state as of them.
+    bool m_syncing = false;
+    std::vector<Event> m_read;
+    State m_head;
+
     std::mutex m_lock;
     std::condition_variable m_room; // the queue has room again, or stop
     std::vector<Event> m_queue;
+    State m_published; // m_head as of the events in m_queue
     int m_error = 0;
-    bool m_syncing = false;
+    bool m_keep = false;
     bool m_signalled = false;
     bool m_listened = false; // readyFd() has been asked for
     bool m_stop = false;
-    Clock::time_point m_lastRead; // by the thread or take()
 
     std::thread m_thread;
 };
