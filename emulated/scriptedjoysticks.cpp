@@ -174,15 +174,19 @@ const InputValues *ScriptedJoysticks::state(std::uint32_t id)
 
 void ScriptedJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
-    if (const auto it = m_slots.find(id); it != m_slots.end())
+    if (const auto it = m_slots.find(id); it != m_slots.end()) {
+        deliver(it->second);
         it->second.observer = observer;
+    }
 }
 
 void ScriptedJoysticks::unwatch(EventObserver *observer)
 {
     for (auto &[id, slot] : m_slots)
-        if (slot.observer == observer)
+        if (slot.observer == observer) {
+            deliver(slot);
             slot.observer = nullptr;
+        }
 }
 
 void ScriptedJoysticks::takeHotplugNews(std::uint32_t)
@@ -196,7 +200,12 @@ int ScriptedJoysticks::readNow(std::uint32_t id)
     if (it == m_slots.end())
         return -ENODEV;
     ++readCount;
-    Slot &slot = it->second;
+    deliver(it->second);
+    return 0;
+}
+
+void ScriptedJoysticks::deliver(Slot &slot)
+{
     char bytes[64];
     while (::read(slot.pipe[0], bytes, sizeof bytes) > 0) {
     }
@@ -212,7 +221,6 @@ int ScriptedJoysticks::readNow(std::uint32_t id)
         if (slot.observer)
             slot.observer->deviceEvent(t.inputEvent(), t.synthetic);
     }
-    return 0;
 }
 
 int ScriptedJoysticks::readableFd(std::uint32_t id)
