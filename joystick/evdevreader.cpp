@@ -69,16 +69,18 @@ EvdevReader::~EvdevReader()
 
 int EvdevReader::take(std::vector<Event> *events, State *state, bool keep)
 {
-    if (!m_thread.joinable()) {
-        m_read.clear();
-        const int rc = readPending(&m_read, SIZE_MAX);
-        const std::lock_guard lock(m_lock);
-        publish(rc);
-    }
     events->clear();
+    // Read here too, unless the thread is reading: then what it reads comes
+    // with the next take.
+    std::unique_lock reading(m_reading, std::try_to_lock);
+    const int readRc = reading ? readPending(SIZE_MAX) : 0;
     int rc;
     {
         const std::lock_guard lock(m_lock);
+        if (reading) {
+            publish(readRc);
+            m_lastRead = Clock::now();
+        }
         rc = m_error;
         // An error is told once; a device that is gone stays gone.
         if (m_error != -ENODEV)
@@ -96,8 +98,10 @@ int EvdevReader::take(std::vector<Event> *events, State *state, bool keep)
     return rc;
 }
 
-int EvdevReader::readPending(std::vector<Event> *into, std::size_t limit)
+int EvdevReader::readPending(std::size_t limit)
 {
+    m_read.clear();
+    std::vector<Event> *into = &m_read;
     for (;;) {
         if (!m_syncing && into->size() >= limit)
             return 0;
@@ -178,9 +182,22 @@ void EvdevReader::run()
             room = m_keep ? MaxQueued - m_queue.size() : SIZE_MAX;
         }
         if (pause) {
-            pollfd wake{m_wake, POLLIN, 0};
-            if (::poll(&wake, 1, PauseMs) > 0)
-                return;
+            // Until PauseMs after the node was last read, by this thread or
+            // by take(): while someone takes often enough, the thread need
+            // not read at all.
+            for (;;) {
+                Clock::duration left;
+                {
+                    const std::lock_guard lock(m_lock);
+                    left = m_lastRead + std::chrono::milliseconds(PauseMs) - Clock::now();
+                }
+                if (left <= Clock::duration::zero())
+                    break;
+                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+                pollfd wake{m_wake, POLLIN, 0};
+                if (::poll(&wake, 1, static_cast<int>(ms)) > 0)
+                    return;
+            }
         } else {
             pollfd fds[] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR)
@@ -188,11 +205,20 @@ void EvdevReader::run()
             if (fds[1].revents)
                 return;
         }
-        m_read.clear();
-        const int rc = readPending(&m_read, room);
+        std::unique_lock reading(m_reading, std::try_to_lock);
+        if (!reading) {
+            // take() reads it right now: that counts as a read, however
+            // long it takes.
+            const std::lock_guard lock(m_lock);
+            m_lastRead = Clock::now();
+            pause = true;
+            continue;
+        }
+        const int rc = readPending(room);
         // A node in error (not gone) is not read again at once either.
         pause = !m_read.empty() || rc < 0;
         const std::lock_guard lock(m_lock);
         publish(rc);
+        m_lastRead = Clock::now();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -16,25 +17,31 @@ struct libevdev;
 // (a few dozen reports of a fast device) does not overflow while the
 // window's thread is busy: a long repaint, an X server that answers late.
 //
-// Only the thread reads the node, and it reads without holding the lock
-// that take() needs: a read can take long (a thread preempted in it on a
-// busy machine, an emulated node that answers late), and then neither
-// thread waits for the other. The lock guards only the hand-over: the
-// thread adds what it read to the queue, take() swaps the queue for the
-// caller's empty one, so neither copies, allocates or makes a system call
-// under it but for the ready signal's eventfd.
+// Events wait here until take(), which also reads whatever the node still
+// holds, unless the thread is reading it right then: each reads the node
+// only when the other is not, and neither waits for the other's read. A
+// read can take long (a thread preempted in it on a busy machine, an
+// emulated node that answers late), and the other thread goes on
+// meanwhile. The lock that both take guards only the hand-over: what was read
+// joins the queue, and take() swaps the queue for the caller's empty one,
+// so that nobody copies, allocates or makes a system call under it but
+// for the ready signal's eventfd. The thread reads a streaming node only
+// when nobody has for a while: a device whose events are taken often
+// costs the thread next to nothing.
 //
 // Events are kept for take() only while someone watches (keep): the
 // events of a device nobody watches only bring its state up to date, so
 // that it never fills a queue with a past nobody will ask for, and the
 // kernel never drops its events for want of a reader.
 //
-// libevdev is the thread's alone once it runs; it keeps the device's
-// state, and resynchronises it after the kernel has dropped events (its
-// synthetic events go into the queue like the others).
+// libevdev is used by one thread at a time, whichever reads; it keeps the
+// device's state, and resynchronises it after the kernel has dropped
+// events (its synthetic events go into the queue like the others).
 class EvdevReader
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Event {
         input_event event;
         bool synthetic; // made up by libevdev's resynchronisation
@@ -75,20 +82,22 @@ public:
     // none: a watcher that stalls costs no more than this. About six
     // seconds of a device sending 1000 reports a second.
     static constexpr std::size_t MaxQueued = 16384;
-    // A streaming node is read again this long after a read that brought
-    // events, so that its reports are read in batches, not one by one. The
-    // kernel's queue holds some 40 ms of a stick sending 1000 reports a
-    // second (the kernel sizes it by the device's axes), so more than half
-    // of it is left for a thread that wakes late on a busy machine.
-    static constexpr int PauseMs = 15;
+    // A streaming node is read by the thread only when nobody has read it
+    // for this long: reports gather in the kernel's queue meanwhile, which
+    // holds some 40 ms of a stick sending 1000 reports a second (the
+    // kernel sizes it by the device's axes), so half of it is left for a
+    // thread that wakes late on a busy machine. While the main window's
+    // tick takes the events every 40 ms, the thread reads about once
+    // between two ticks instead of four times.
+    static constexpr int PauseMs = 20;
 
 private:
     void run();
-    // Reads pending events into *into, at most limit of them outside a
-    // resynchronisation. Returns 0 or a negative errno. Only the thread
-    // (or, without one, take()) calls it.
-    int readPending(std::vector<Event> *into, std::size_t limit);
-    // Hands what readPending() brought over to take(). Under the lock.
+    // Reads pending events into m_read, at most limit of them outside a
+    // resynchronisation. Returns 0 or a negative errno. Under m_reading.
+    int readPending(std::size_t limit);
+    // Hands what readPending() brought over to take(). Under m_reading and
+    // the lock.
     void publish(int rc);
     void signalReady();
 
@@ -97,8 +106,9 @@ private:
     int m_ready = -1; // eventfd: events wait (once m_listened)
     int m_wake = -1;  // eventfd: the thread is to stop
 
-    // The reading side's own: libevdev's resynchronisation under way, the
-    // events last read, and the state as of them.
+    // Held by whoever reads the node, with libevdev's resynchronisation
+    // under way, the events last read and the state as of them.
+    std::mutex m_reading;
     bool m_syncing = false;
     std::vector<Event> m_read;
     State m_head;
@@ -112,6 +122,7 @@ private:
     bool m_signalled = false;
     bool m_listened = false; // readyFd() has been asked for
     bool m_stop = false;
+    Clock::time_point m_lastRead; // by the thread or take()
 
     std::thread m_thread;
 };
