@@ -125,6 +125,13 @@ int EvdevDevice::drain(bool keep)
     return rc;
 }
 
+int EvdevDevice::drainLast()
+{
+    if (m_reader)
+        m_reader->stop();
+    return drain();
+}
+
 void EvdevDevice::setObserver(EventObserver *observer)
 {
     if (const int rc = drain(observer != nullptr); rc < 0 && m_untold == 0)

@@ -42,6 +42,9 @@ public:
     // Hands over every event the reader has read so far. Returns 0, or a
     // negative errno (-ENODEV once the device has been unplugged).
     int drain();
+    // drain(), once the reader thread has stopped and with everything the
+    // node still holds: for a device that is let go.
+    int drainLast();
 
     // Hands every event read from now on to observer (nullptr: to nobody).
     // What was read before goes to the observer until now, or to nobody:

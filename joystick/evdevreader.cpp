@@ -51,6 +51,14 @@ EvdevReader::EvdevReader(libevdev *dev, int fd)
 
 EvdevReader::~EvdevReader()
 {
+    stop();
+    for (int fd : {m_ready, m_wake})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void EvdevReader::stop()
+{
     {
         const std::lock_guard lock(m_lock);
         m_stop = true;
@@ -62,9 +70,6 @@ EvdevReader::~EvdevReader()
     }
     if (m_thread.joinable())
         m_thread.join();
-    for (int fd : {m_ready, m_wake})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 int EvdevReader::take(std::vector<Event> *events, State *state, bool keep)

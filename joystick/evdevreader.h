@@ -59,6 +59,9 @@ public:
     EvdevReader(libevdev *dev, int fd);
     // Stops the thread and waits for it; dev and fd stay open.
     ~EvdevReader();
+    // Stops the thread and waits for it, its read under way included:
+    // from then on take() reads the node itself, all that it holds.
+    void stop();
     EvdevReader(const EvdevReader &) = delete;
     EvdevReader &operator=(const EvdevReader &) = delete;
 
