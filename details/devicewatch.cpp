@@ -79,11 +79,10 @@ bool DeviceWatch::follow()
 
 void DeviceWatch::start()
 {
-    // A watch starts when it begins: what the device sent before (a device
-    // that streamed while the details looked elsewhere) is the past, which
-    // the driver gives to nobody once watched, and the figures start from
-    // the state it left.
-    m_devices.watch(m_id, this);
+    // Watched first, what waited reaches this watch before its figures
+    // exist: the past, held only by the state they start from.
+    if (!m_countsWhatWaited)
+        m_devices.watch(m_id, this);
     const InputValues *state = m_devices.state(m_id);
     if (!state || !m_devices.describe(m_id, &m_info)) {
         m_devices.unwatch(this);
@@ -99,6 +98,8 @@ void DeviceWatch::start()
     m_sinceReset = m_host.elapsed();
     m_recordedFrom.reset();
     m_recordedTo.reset();
+    if (m_countsWhatWaited)
+        m_devices.watch(m_id, this);
     listen();
 }
 

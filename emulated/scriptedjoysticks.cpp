@@ -175,18 +175,16 @@ const InputValues *ScriptedJoysticks::state(std::uint32_t id)
 void ScriptedJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
     if (const auto it = m_slots.find(id); it != m_slots.end()) {
-        deliver(it->second);
         it->second.observer = observer;
+        deliver(it->second);
     }
 }
 
 void ScriptedJoysticks::unwatch(EventObserver *observer)
 {
     for (auto &[id, slot] : m_slots)
-        if (slot.observer == observer) {
-            deliver(slot);
+        if (slot.observer == observer)
             slot.observer = nullptr;
-        }
 }
 
 void ScriptedJoysticks::takeHotplugNews(std::uint32_t)
@@ -200,15 +198,16 @@ int ScriptedJoysticks::readNow(std::uint32_t id)
     if (it == m_slots.end())
         return -ENODEV;
     ++readCount;
-    deliver(it->second);
+    Slot &slot = it->second;
+    char bytes[64];
+    while (::read(slot.pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    deliver(slot);
     return 0;
 }
 
 void ScriptedJoysticks::deliver(Slot &slot)
 {
-    char bytes[64];
-    while (::read(slot.pipe[0], bytes, sizeof bytes) > 0) {
-    }
     const std::vector<EventScript::TimedEvent> events = std::move(slot.queued);
     slot.queued.clear();
     for (const EventScript::TimedEvent &t : events) {

@@ -26,8 +26,8 @@ class FixtureDevice;
 // The devices the details read are plugged at IDs one by one. Events sent
 // to a device queue up and make a pipe readable, as a device node does;
 // readNow() applies them to the device's state and hands them to the
-// watching observer. As with a device node, what was queued when watch()
-// or unwatch() is called goes to the observer until then.
+// watching observer. As with a device node, what is queued when watch()
+// is called goes to the new observer at once.
 class ScriptedJoysticks final : public JoystickDevices, public JoystickRecords
 {
 public:

@@ -134,9 +134,9 @@ int EvdevDevice::drainLast()
 
 void EvdevDevice::setObserver(EventObserver *observer)
 {
+    m_observer = observer;
     if (const int rc = drain(observer != nullptr); rc < 0 && m_untold == 0)
         m_untold = rc;
-    m_observer = observer;
 }
 
 int EvdevDevice::readyFd() const

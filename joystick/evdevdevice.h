@@ -17,8 +17,8 @@ struct libevdev;
 // One open evdev node. A reader thread keeps its events from being dropped
 // (EvdevReader); drain() hands every event read so far to the observer and
 // brings the state the mapping reads up to them, so that the state is
-// always that of the events handed out. While nobody observes, the events
-// only bring the state up to date. The node is opened read-only,
+// always that of the events handed out. Taken while nobody observes, the
+// events only bring the state up to date. The node is opened read-only,
 // non-blocking and close-on-exec, and never grabbed.
 class EvdevDevice final : public InputValues
 {
@@ -46,9 +46,8 @@ public:
     // node still holds: for a device that is let go.
     int drainLast();
 
-    // Hands every event read from now on to observer (nullptr: to nobody).
-    // What was read before goes to the observer until now, or to nobody:
-    // it is the past, and the state holds it.
+    // Hands every event read from now on to observer (nullptr: to nobody),
+    // beginning at once with those that wait.
     void setObserver(EventObserver *observer);
     EventObserver *observer() const { return m_observer; }
 

@@ -29,10 +29,9 @@ struct libevdev;
 // when nobody has for a while: a device whose events are taken often
 // costs the thread next to nothing.
 //
-// Events are kept for take() only while someone watches (keep): the
-// events of a device nobody watches only bring its state up to date, so
-// that it never fills a queue with a past nobody will ask for, and the
-// kernel never drops its events for want of a reader.
+// Events are kept for take() from the start, and then only while someone
+// watches (keep): the events of a device taken without a watcher only
+// bring its state up to date.
 //
 // libevdev is used by one thread at a time, whichever reads; it keeps the
 // device's state, and resynchronises it after the kernel has dropped
@@ -55,7 +54,7 @@ public:
     };
 
     // Starts reading fd, the descriptor dev was set up with, from the
-    // state dev holds now. Nothing is kept until a take() asks for it.
+    // state dev holds now.
     EvdevReader(libevdev *dev, int fd);
     // Stops the thread and waits for it; dev and fd stay open.
     ~EvdevReader();
@@ -81,9 +80,9 @@ public:
     int readyFd();
 
     // Events the thread keeps before it leaves the rest to the kernel,
-    // which drops them and says so (SYN_DROPPED) when the watcher takes
-    // none: a watcher that stalls costs no more than this. About six
-    // seconds of a device sending 1000 reports a second.
+    // which drops them and says so (SYN_DROPPED) when nobody takes them: a
+    // device nobody looks at costs no more than this. About six seconds
+    // of a device sending 1000 reports a second.
     static constexpr std::size_t MaxQueued = 16384;
     // A streaming node is read by the thread only when nobody has read it
     // for this long: reports gather in the kernel's queue meanwhile, which
@@ -121,7 +120,7 @@ private:
     std::vector<Event> m_queue;
     State m_published; // m_head as of the events in m_queue
     int m_error = 0;
-    bool m_keep = false;
+    bool m_keep = true;
     bool m_signalled = false;
     bool m_listened = false; // readyFd() has been asked for
     bool m_stop = false;

@@ -34,8 +34,9 @@ int DeviceRecorder::start(std::uint32_t id, const std::string &path, bool overwr
     m_endedAfter = -1;
     if (const int rc = m_file.open(path, overwrite); rc < 0)
         return rc;
+    const InputValues *state = m_devices.state(id);
     m_info = {};
-    if (!m_devices.state(id) || !m_devices.describe(id, &m_info)) {
+    if (!state || !m_devices.describe(id, &m_info)) {
         m_file.close(true);
         return -ENODEV;
     }
@@ -48,15 +49,15 @@ int DeviceRecorder::start(std::uint32_t id, const std::string &path, bool overwr
         stopListening();
         QMetaObject::invokeMethod(this, [this] { read(); }, Qt::QueuedConnection);
     });
-    // The state as the watch begins, with all that the device sent before,
-    // and then every event read from then on.
-    m_devices.watch(id, m_recorder.get());
-    if (const int rc = m_recorder->begin(m_info.description, *m_devices.state(id)); rc < 0) {
-        m_devices.unwatch(m_recorder.get());
+    // The state as of the last read, and then every event read from now
+    // on, those already waiting included: the recording starts where the
+    // device was when last looked at.
+    if (const int rc = m_recorder->begin(m_info.description, *state); rc < 0) {
         m_recorder.reset();
         m_file.close(true);
         return rc;
     }
+    m_devices.watch(id, m_recorder.get());
     m_clock.start();
     m_follow.start();
     m_reader.start(m_devices.readableFd(id));

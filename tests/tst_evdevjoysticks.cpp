@@ -796,19 +796,15 @@ void TestEvdevJoysticks::everyEventReachesTheObserver()
 {
     QFETCH(bool, byPositionQueries);
 
-    addDevice("flightstick", 3);
+    addDevice("flightstick", 3,
+              Events().at(30).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
+                  .at(60).abs(ABS_X, 200).syn()
+                  .at(90).key(BTN_TRIGGER, 0).abs(ABS_Y, 7).syn());
     m_joysticks = std::make_unique<EvdevJoysticks>();
     Recorder recorder;
     m_joysticks->watch(0, &recorder);
-    auto unwatch = qScopeGuard([&] { m_joysticks->unwatch(&recorder); });
     QVERIFY(m_joysticks->readableFd(0) >= 0);
     QCOMPARE(m_joysticks->readableFd(1), -1);
-    // Sent once watched: what came before would be the past.
-    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
-    const Events sent = Events().at(30).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn()
-                            .at(60).abs(ABS_X, 200).syn()
-                            .at(90).key(BTN_TRIGGER, 0).abs(ABS_Y, 7).syn();
-    QCOMPARE(writeEvents(deviceEnd, sent), sizeOf(sent));
 
     const QStringList expected{
         "30000 3 0 100", "30000 1 288 1", "30000 0 0 0",
@@ -832,8 +828,8 @@ void TestEvdevJoysticks::everyEventReachesTheObserver()
     QCOMPARE(info.buttons, 0u);
 
     // Nothing more once it stops watching.
-    unwatch.dismiss();
     m_joysticks->unwatch(&recorder);
+    const int deviceEnd = umockdev_testbed_get_dev_fd(m_testbed, "/dev/input/event3");
     const Events more = Events().at(100).abs(ABS_X, 300).syn();
     QCOMPARE(writeEvents(deviceEnd, more), sizeOf(more));
     QTRY_VERIFY(pos(0, &info) == JoystickStatus::Ok && info.x == scaled(ABS_X, 300));

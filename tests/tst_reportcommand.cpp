@@ -68,8 +68,7 @@ void TestReportCommand::leaving()
     before.at(0).abs(ABS_X, 100).key(BTN_TRIGGER, 1).syn();
     before.at(10).abs(ABS_X, 900).syn();
     before.at(50).key(BTN_TRIGGER, 0).syn();
-    // Sent once the report watches: what came before would be the past.
-    QTimer::singleShot(0, [&] { joysticks.send(0, before); });
+    joysticks.send(0, before);
 
     // Once the report has read them, the stick leaves; plugged in again, it
     // goes to 20 and presses button 2.
