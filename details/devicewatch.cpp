@@ -79,8 +79,13 @@ bool DeviceWatch::follow()
 
 void DeviceWatch::start()
 {
+    // Watched first, what waited reaches this watch before its figures
+    // exist: the past, held only by the state they start from.
+    if (!m_countsWhatWaited)
+        m_devices.watch(m_id, this);
     const InputValues *state = m_devices.state(m_id);
     if (!state || !m_devices.describe(m_id, &m_info)) {
+        m_devices.unwatch(this);
         m_serial = 0;
         return;
     }
@@ -92,7 +97,8 @@ void DeviceWatch::start()
     m_clock = DeviceClock();
     m_sinceReset = m_host.elapsed();
     m_recordedTime = ObservedTime();
-    m_devices.watch(m_id, this);
+    if (m_countsWhatWaited)
+        m_devices.watch(m_id, this);
     listen();
 }
 

@@ -50,6 +50,12 @@ public:
     void setActive(bool active);
     bool active() const { return m_active; }
 
+    // A watch starts when it begins: what the device sent before (while
+    // the details looked at another) is the past. A report of a device
+    // opened for it counts what the device sent since it was opened
+    // instead. Set before the watch is active.
+    void setCountsWhatWaited(bool counts) { m_countsWhatWaited = counts; }
+
     // Takes in a device arriving at, leaving or replacing the one at the ID.
     // Returns true when that changed which device is watched.
     bool follow();
@@ -104,6 +110,7 @@ private:
     std::uint32_t m_id = 0;
     std::uint64_t m_serial = 0;
     bool m_active = false;
+    bool m_countsWhatWaited = false;
 
     JoystickDevices::Info m_info;
     FrameAssembler m_frames; // set up afresh for each device watched

@@ -29,6 +29,8 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     QElapsedTimer clock;
     clock.start();
     DeviceWatch watch(devices);
+    // The devices were opened for this report.
+    watch.setCountsWhatWaited(true);
     watch.setId(id);
     watch.setChecksWanted(true);
     watch.setActive(true);

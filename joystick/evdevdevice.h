@@ -1,26 +1,26 @@
 #pragma once
 
 #include "devicedescription.h"
+#include "evdevreader.h"
 #include "inputvalues.h"
 
 #include <linux/input.h>
 
-#include <array>
-#include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class EventObserver;
-class EvdevReader;
 struct libevdev;
 
 // One open evdev node. A reader thread keeps its events from being dropped
 // (EvdevReader); drain() hands every event read so far to the observer and
-// to the state the mapping reads, so that the state is always that of the
-// events handed out. The node is opened read-only, non-blocking and
-// close-on-exec, and never grabbed.
+// brings the state the mapping reads up to them, so that the state is
+// always that of the events handed out. Taken while nobody observes, the
+// events only bring the state up to date. The node is opened read-only,
+// non-blocking and close-on-exec, and never grabbed.
 class EvdevDevice final : public InputValues
 {
 public:
@@ -40,12 +40,16 @@ public:
     const std::string &path() const { return m_path; }
     const DeviceDescription &description() const { return m_description; }
 
-    // Reads every pending event. Returns 0 when the queue is empty, or a
+    // Hands over every event the reader has read so far. Returns 0, or a
     // negative errno (-ENODEV once the device has been unplugged).
     int drain();
+    // drain(), once the reader thread has stopped and with everything the
+    // node still holds: for a device that is let go.
+    int drainLast();
 
-    // Hands every event drain() reads to observer (nullptr: to nobody).
-    void setObserver(EventObserver *observer) { m_observer = observer; }
+    // Hands every event read from now on to observer (nullptr: to nobody),
+    // beginning at once with those that wait.
+    void setObserver(EventObserver *observer);
     EventObserver *observer() const { return m_observer; }
 
     // Readable while events wait for drain(); -1 for a device built in
@@ -79,6 +83,9 @@ private:
 
     EvdevDevice(std::string path, int fd);
     void describe();
+    // drain(), keeping what is read from now on for the next drain when
+    // keep is true.
+    int drain(bool keep);
 
     std::string m_path;
     UniqueFd m_fd;
@@ -88,8 +95,12 @@ private:
     DeviceDescription m_description;
     EventObserver *m_observer = nullptr;
     // The controls' state as of the events drained.
-    std::array<int, ABS_CNT> m_absValues{};
-    std::bitset<KEY_CNT> m_keysDown;
+    EvdevReader::State m_state;
+    // Swapped with the reader's queue at each drain, so that neither
+    // allocates afresh.
+    std::vector<EvdevReader::Event> m_taken;
+    // An error that setObserver()'s drain met, told by the next drain().
+    int m_untold = 0;
     // When the node's clock was set, in microseconds on that clock, until
     // the first report stamped on it: what was queued before is the past,
     // never a clock step or a loss.

@@ -187,26 +187,16 @@ PY
     fail "the recording and its figures"
 
 # As a device sends it, not waiting for the reader: nothing lost. The
-# kernel's queue holds 64 of these reports, 64 ms; a reader that keeps up
-# loses none, one that does not loses some on every run. A machine so
-# busy that the program (or the emulation, which then sends what is
-# overdue at once) gets no time for that long loses some too, now and
-# then: so a loss counts when every one of three runs has one.
-lossless=""
-for attempt in 1 2 3; do
-    "$emulate" --events "$work/stream.events" "$stick" -- \
-        "$quivermark" --record 0 "$work/fast.evemu" --force --seconds 7 >"$work/fast.out" 2>"$work/fast.err"
-    status=$?
-    [ "$status" -eq 0 ] || fail "--record of the unpaced stream ended with $status: $(cat "$work/fast.err")"
-    dropped=$(grep -c '^E: [0-9.]* 0000 0003 ' "$work/fast.evemu")
-    reports=$(grep -c '^E: [0-9.]* 0000 0000 ' "$work/fast.evemu")
-    if [ "$dropped" -eq 0 ] && [ "$reports" -eq 2000 ]; then
-        lossless=yes
-        break
-    fi
-    echo "run $attempt: $dropped SYN_DROPPED, $reports reports of 2000 (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-done
-[ -n "$lossless" ] || fail "every recording of 1000 reports a second lost reports"
+# kernel's queue holds 64 of these reports, 64 ms; while they stream the
+# node is read at least every 20 ms, and no reader waits for another.
+"$emulate" --events "$work/stream.events" "$stick" -- \
+    "$quivermark" --record 0 "$work/fast.evemu" --force --seconds 7 >"$work/fast.out" 2>"$work/fast.err"
+status=$?
+[ "$status" -eq 0 ] || fail "--record of the unpaced stream ended with $status: $(cat "$work/fast.err")"
+dropped=$(grep -c '^E: [0-9.]* 0000 0003 ' "$work/fast.evemu")
+reports=$(grep -c '^E: [0-9.]* 0000 0000 ' "$work/fast.evemu")
+[ "$dropped" -eq 0 ] && [ "$reports" -eq 2000 ] ||
+    fail "the unpaced recording: $dropped SYN_DROPPED, $reports reports of 2000 (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # replays FILE: the file ends with a whole line and reads back.
 replays() {

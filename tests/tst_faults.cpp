@@ -246,10 +246,15 @@ void TestFaults::failingRead()
 
     for (int error : {EIO, EINVAL, EINTR}) {
         stick->failReads(error);
-        QCOMPARE(tick(), QStringLiteral("UNABLE TO QUERRY DATA!"));
+        // The driver's thread reads the node once it has a report (one
+        // that changes something, or the node passes on nothing), and
+        // meets the failure; the first tick after that tells it.
+        stick->send(report({{EV_ABS, ABS_Y, 100 + error}, {EV_KEY, BTN_THUMB, error == EINTR ? 0 : 1}}));
+        QString told;
+        QVERIFY(QTest::qWaitFor([&] { return (told = tick()) != ok; }));
+        QCOMPARE(told, QStringLiteral("UNABLE TO QUERRY DATA!"));
         // The device is still there, and the next tick reads it again.
         QCOMPARE(tick(), ok);
-        stick->send(report({{EV_KEY, BTN_THUMB, error == EINTR ? 0 : 1}}));
         JoystickPosition info{};
         QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.buttons == (error == EINTR ? 0u : 2u));
     }
