@@ -5,24 +5,13 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace {
 
-enum class Rest { AtMinimum, AtMaximum, Centred, Between, NoRange };
-
-Rest restOf(const CheckedAxis &axis, double value)
-{
-    if (!axis.hasRange())
-        return Rest::NoRange;
-    const double n = axis.normalised(value);
-    if (n <= -AxisLayout::EndZone)
-        return Rest::AtMinimum;
-    if (n >= AxisLayout::EndZone)
-        return Rest::AtMaximum;
-    return std::abs(n) <= AxisLayout::CentreZone ? Rest::Centred : Rest::Between;
-}
+using Rest = AxisLayout::Place;
 
 bool isHatCode(unsigned code)
 {
@@ -51,18 +40,58 @@ bool isHatRange(const CheckedAxis &axis)
     return axis.minimum == -1 && axis.maximum == 1;
 }
 
+// Where an axis rests, from what was seen of it and of its stick partner.
+Rest restOf(const CheckedAxis &axis, const AxisLayout::Seen &seen, const AxisLayout::Seen *partner)
+{
+    const Rest start = AxisLayout::placeOf(axis, axis.value);
+    if (start == Rest::NoRange)
+        return Rest::NoRange;
+    int centred = seen.centred, atMinimum = seen.atMinimum, atMaximum = seen.atMaximum;
+    const bool caughtMoving = seen.leftStart && !seen.backAtStart && partner && partner->leftStart;
+    if (!caughtMoving) {
+        centred += start == Rest::Centred;
+        atMinimum += start == Rest::AtMinimum;
+        atMaximum += start == Rest::AtMaximum;
+    }
+    const int atEnd = std::max(atMinimum, atMaximum);
+    if (atEnd > centred && atEnd >= (seen.swept ? 2 : 1))
+        return atMaximum >= atMinimum ? Rest::AtMaximum : Rest::AtMinimum;
+    if (centred > 0)
+        return Rest::Centred;
+    return Rest::Between;
+}
+
 } // namespace
 
-AxisLayout AxisLayout::decide(const std::vector<CheckedAxis> &axes, const std::vector<double> &rests)
+AxisLayout::Place AxisLayout::placeOf(const CheckedAxis &axis, double value)
+{
+    if (!axis.hasRange())
+        return Place::NoRange;
+    const double n = axis.normalised(value);
+    if (n <= -EndZone)
+        return Place::AtMinimum;
+    if (n >= EndZone)
+        return Place::AtMaximum;
+    return std::abs(n) <= CentreZone ? Place::Centred : Place::Between;
+}
+
+AxisLayout AxisLayout::decide(const std::vector<CheckedAxis> &axes, const std::vector<Seen> &seen)
 {
     AxisLayout layout;
-    std::vector<Rest> rest(axes.size());
     // Code -> the first axis with it.
     std::vector<std::optional<std::size_t>> byCode(ABS_CNT);
-    for (std::size_t i = 0; i < axes.size(); ++i) {
-        rest[i] = restOf(axes[i], i < rests.size() ? rests[i] : axes[i].value);
+    for (std::size_t i = 0; i < axes.size(); ++i)
         if (axes[i].code < ABS_CNT && !byCode[axes[i].code])
             byCode[axes[i].code] = i;
+    std::vector<Rest> &rest = layout.m_places;
+    rest.resize(axes.size());
+    const Seen nothing;
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        const Seen *partner = nullptr;
+        if (isStickCode(axes[i].code))
+            if (const std::optional<std::size_t> j = byCode[stickPartner(axes[i].code)])
+                partner = *j < seen.size() ? &seen[*j] : &nothing;
+        rest[i] = restOf(axes[i], i < seen.size() ? seen[i] : nothing, partner);
     }
     const auto name = [](unsigned code) { return eventCodeName(EV_ABS, code); };
     const auto stickable = [&](unsigned code) {

@@ -40,10 +40,13 @@ struct StickResult {
     double circularityErrorMeanPercent = 0; // circularity_error_mean_percent: mean |r - 1|
     double circularityErrorMaxPercent = 0;  // circularity_error_max_percent: largest |r - 1|
     double worstDirectionDegrees = 0;       // worst_direction_degrees: where the largest lies
+    // circularity_rms_percent: root mean square of r - 1 over the 7.5° sectors reached beyond 0.2 ...
+    double circularityRmsPercent = 0;
+    int rmsSectorsReached = 0; // rms_sectors_reached: ... of 48
 
     // Centre and drift.
     Check centre;               // centre: not yet on rests, then on rest_offset_percent
-    int rests = 0;              // rests: near the centre, since the last reset
+    int rests = 0;              // rests: near the centre or drifting, since the last reset
     double restOffsetPercent = 0;   // rest_offset_percent: the furthest rest point from the centre
     double restOffsetDegrees = 0;   // rest_offset_degrees: its direction
     double returnSpreadPercent = 0; // return_spread_percent: rests after releases from different directions, how far apart

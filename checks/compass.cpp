@@ -16,6 +16,12 @@ double degrees(double x, double y)
     return d >= 360 ? 0 : d;
 }
 
+int wholeDegrees(double degrees)
+{
+    const long d = std::lround(std::fmod(degrees, 360)) % 360;
+    return static_cast<int>(d < 0 ? d + 360 : d);
+}
+
 int octant(double degrees)
 {
     const double d = std::fmod(std::fmod(degrees + 22.5, 360) + 360, 360);

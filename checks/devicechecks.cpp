@@ -16,11 +16,6 @@ std::uint64_t bit(unsigned code)
     return std::uint64_t(1) << code;
 }
 
-double restBand(const CheckedAxis &axis)
-{
-    return std::max(DeviceChecks::AxisRestBand * (double(axis.maximum) - axis.minimum), double(axis.fuzz));
-}
-
 const char *stickName(int index, int count)
 {
     if (count < 2)
@@ -29,13 +24,25 @@ const char *stickName(int index, int count)
 }
 
 // What to do with a travel axis that has not reached both ends yet.
-const char *travelStep(AxisLayout::Rule rule, const CheckedAxis &axis, double rest)
+const char *travelStep(AxisLayout::Rule rule, AxisLayout::Place place)
 {
     if (rule == AxisLayout::Rule::HatRange)
         return CheckMessages::PressFully;
     if (rule == AxisLayout::Rule::RestsAtEnd)
-        return axis.normalised(rest) > 0 ? CheckMessages::PushPedals : CheckMessages::PullTriggers;
+        return place == AxisLayout::Place::AtMaximum ? CheckMessages::PushPedals : CheckMessages::PullTriggers;
     return CheckMessages::MoveLevers;
+}
+
+// Takes the check of the same axes out of from, if there is one.
+template<typename CheckT, typename Same>
+std::optional<CheckT> takeOut(std::vector<CheckT> &from, Same same)
+{
+    const auto it = std::find_if(from.begin(), from.end(), same);
+    if (it == from.end())
+        return std::nullopt;
+    std::optional<CheckT> taken(std::move(*it));
+    from.erase(it);
+    return taken;
 }
 
 } // namespace
@@ -46,15 +53,13 @@ DeviceChecks::DeviceChecks(const DeviceStart &start)
         const CheckedAxis axis{a};
         m_axes.push_back(axis);
         m_values.push_back(axis.value);
-        m_restValues.push_back(axis.value);
-        m_axisRests.emplace_back(restBand(axis));
+        m_axisRests.emplace_back(RestWindow::bandOf(axis));
+        m_history.emplace_back(axis);
     }
-    for (const DeviceStart::Button &button : start.buttons()) {
-        m_buttonDown.push_back(button.down);
+    for (const DeviceStart::Button &button : start.buttons())
         m_buttons.add(button.code, button.down);
-    }
     m_travelOf.assign(m_axes.size(), -1);
-    arrange(AxisLayout::decide(m_axes, m_restValues), 0);
+    arrange(AxisLayout::decide(m_axes), 0);
 }
 
 void DeviceChecks::take(const Frame &frame)
@@ -66,15 +71,15 @@ void DeviceChecks::take(const Frame &frame)
 
 void DeviceChecks::begin(Micros t, bool stepped)
 {
-    for (std::size_t i = 0; i < m_axes.size(); ++i)
+    for (std::size_t i = 0; i < m_axes.size(); ++i) {
         m_axisRests[i].start(t, m_values[i]);
+        m_history[i].restarted(m_axisRests[i]);
+    }
     for (StickCheck &stick : m_sticks)
         stick.begin(t);
     if (stepped)
         m_buttons.restart();
     m_lastReport.reset();
-    m_stillSince = t;
-    m_restsTaken = false;
 }
 
 void DeviceChecks::report(const Frame &frame)
@@ -88,11 +93,11 @@ void DeviceChecks::report(const Frame &frame)
     // No interval spans the gap.
     if (frame.afterLoss)
         m_lastReport.reset();
-    // The device has rested long enough to tell where each axis rests.
-    if (!m_restsTaken && t - m_stillSince >= DeviceRestTime) {
-        takeRests(t);
-        m_restsTaken = true;
-    }
+    // Rests that have lasted long enough to tell where an axis rests, up
+    // to this report.
+    bool seen = false;
+    for (std::size_t i = 0; i < m_axes.size(); ++i)
+        seen |= m_history[i].still(t, m_axisRests[i]);
 
     std::uint64_t codes = 0; // a bit per ABS_* code the report sent
     for (const Frame::Axis &a : frame.axes) {
@@ -100,18 +105,17 @@ void DeviceChecks::report(const Frame &frame)
         const int value = a.value;
         codes |= bit(m_axes[i].code);
         m_values[i] = value;
-        const Micros restingSince = m_axisRests[i].since();
         const std::optional<RestWindow::Rest> rest = m_axisRests[i].reading(t, value, 0, StickCheck::RestTime);
         if (rest && m_travelOf[i] >= 0)
             m_travel[static_cast<std::size_t>(m_travelOf[i])].rested(*rest);
-        if (m_axisRests[i].since() != restingSince) {
-            // It left its rest band: the device is no longer still.
-            m_stillSince = t;
-            m_restsTaken = false;
-        }
+        seen |= m_history[i].reading(value, m_axisRests[i]);
         if (m_travelOf[i] >= 0)
             m_travel[static_cast<std::size_t>(m_travelOf[i])].move(value);
     }
+    // The new roles take this report's readings as where their checks
+    // start or go on from.
+    if (seen)
+        decide(t);
     if (codes) {
         const std::vector<AxisLayout::Pair> &sticks = m_layout.sticks();
         for (std::size_t k = 0; k < m_sticks.size(); ++k)
@@ -123,14 +127,8 @@ void DeviceChecks::report(const Frame &frame)
                 m_hats[k].move(m_values[hats[k].x], m_values[hats[k].y]);
     }
 
-    for (const Frame::Button &button : frame.buttons) {
+    for (const Frame::Button &button : frame.buttons)
         m_buttons.change(button.index, t, button.down, frame.synthetic);
-        if (m_buttonDown[button.index] != button.down) {
-            m_buttonDown[button.index] = button.down;
-            m_stillSince = t;
-            m_restsTaken = false;
-        }
-    }
 
     if (!frame.synthetic) {
         if (m_lastReport && !stepped && (codes & m_timedCodes))
@@ -140,13 +138,13 @@ void DeviceChecks::report(const Frame &frame)
     m_lastFrame = t;
 }
 
-void DeviceChecks::takeRests(Micros t)
+void DeviceChecks::decide(Micros t)
 {
-    for (std::size_t i = 0; i < m_axes.size(); ++i) {
-        const std::optional<RestWindow::Rest> rest = m_axisRests[i].current(t, 0);
-        m_restValues[i] = rest ? rest->x : m_values[i];
-    }
-    AxisLayout layout = AxisLayout::decide(m_axes, m_restValues);
+    std::vector<AxisLayout::Seen> seen;
+    seen.reserve(m_history.size());
+    for (const AxisHistory &history : m_history)
+        seen.push_back(history.seen());
+    AxisLayout layout = AxisLayout::decide(m_axes, seen);
     if (!(layout == m_layout))
         arrange(layout, t);
 }
@@ -166,34 +164,42 @@ void DeviceChecks::arrange(const AxisLayout &layout, Micros t)
         const AxisLayout::Pair &p = layout.sticks()[static_cast<std::size_t>(k)];
         const unsigned x = m_axes[p.x].code, y = m_axes[p.y].code;
         const std::string label = CheckMessages::stickLabel(k, stickCount);
-        auto kept = std::find_if(m_sticks.begin(), m_sticks.end(),
-                                 [&](const StickCheck &s) { return s.xAxis().code == x && s.yAxis().code == y; });
-        if (kept != m_sticks.end()) {
+        const auto same = [&](const StickCheck &s) { return s.xAxis().code == x && s.yAxis().code == y; };
+        if (std::optional<StickCheck> kept = takeOut(m_sticks, same)) {
             sticks.push_back(std::move(*kept));
-            sticks.back().setLabel(label);
+        } else if (std::optional<StickCheck> aside = takeOut(m_sticksAside, same)) {
+            sticks.push_back(std::move(*aside));
+            sticks.back().resume(t, m_values[p.x], m_values[p.y]);
         } else {
             sticks.emplace_back(now(p.x), now(p.y), label);
             if (m_lastFrame)
                 sticks.back().begin(t);
         }
+        sticks.back().setLabel(label);
         stickCodes.push_back(bit(x) | bit(y));
     }
+    for (StickCheck &left : m_sticks)
+        m_sticksAside.push_back(std::move(left));
 
     std::vector<TravelCheck> travel;
     std::vector<int> travelOf(m_axes.size(), -1);
     for (std::size_t i : layout.travel()) {
-        auto kept = std::find_if(m_travel.begin(), m_travel.end(),
-                                 [&](const TravelCheck &c) { return c.axis().code == m_axes[i].code; });
+        const auto same = [&](const TravelCheck &c) { return c.axis().code == m_axes[i].code; };
         const AxisLayout::Rule rule = layout.roles()[i].rule;
-        const char *nextStep = travelStep(rule, m_axes[i], m_restValues[i]);
-        if (kept != m_travel.end()) {
+        const char *nextStep = travelStep(rule, layout.places()[i]);
+        if (std::optional<TravelCheck> kept = takeOut(m_travel, same)) {
             travel.push_back(std::move(*kept));
-            travel.back().setRole(rule, nextStep);
+        } else if (std::optional<TravelCheck> aside = takeOut(m_travelAside, same)) {
+            travel.push_back(std::move(*aside));
+            travel.back().move(m_values[i]);
         } else {
             travel.emplace_back(now(i), rule, nextStep);
         }
+        travel.back().setRole(rule, nextStep);
         travelOf[i] = static_cast<int>(travel.size() - 1);
     }
+    for (TravelCheck &left : m_travel)
+        m_travelAside.push_back(std::move(left));
 
     std::vector<HatCheck> hats;
     std::vector<std::uint64_t> hatCodes;
@@ -228,13 +234,19 @@ void DeviceChecks::reset()
     const Micros t = m_lastFrame.value_or(0);
     for (StickCheck &stick : m_sticks)
         stick.reset(t);
+    for (StickCheck &stick : m_sticksAside)
+        stick.reset(t);
     for (TravelCheck &travel : m_travel)
+        travel.reset();
+    for (TravelCheck &travel : m_travelAside)
         travel.reset();
     for (HatCheck &hat : m_hats)
         hat.reset();
-    for (RestWindow &window : m_axisRests)
-        if (window.started())
-            window.restart(std::max(t, window.since()));
+    for (std::size_t i = 0; i < m_axes.size(); ++i)
+        if (m_axisRests[i].started()) {
+            m_axisRests[i].restart(std::max(t, m_axisRests[i].since()));
+            m_history[i].restarted(m_axisRests[i]);
+        }
     m_buttons.reset();
     m_polling.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "axishistory.h"
 #include "axislayout.h"
 #include "buttonscheck.h"
 #include "checkedaxis.h"
@@ -22,10 +23,11 @@
 //
 // Which axes are sticks, hats and travel axes is decided from the
 // description and where the axes are at the start (AxisLayout), and again
-// whenever the whole device has rested for DeviceRestTime (nothing moved
-// beyond its rest band, no button changed): a trigger held at the start is
-// then seen at its end. Checks whose axes keep their role keep what they
-// have seen; the others start afresh.
+// whenever what was seen of an axis (AxisHistory) changes: a rest of two
+// seconds, a sweep through its centre, a move away from where it started.
+// A trigger held at the start is seen at its end once let go. No check is
+// dropped when its axes change role: it waits aside with what it has seen,
+// and goes on from there if they take that role again.
 //
 // Each axis a report sends costs a few additions and, for a stick, one angle: sector
 // maxima, running sums and fixed rings, nothing allocated.
@@ -35,11 +37,6 @@
 class DeviceChecks
 {
 public:
-    static constexpr Micros DeviceRestTime = 2 * MicrosPerSecond;
-    // An axis rests while its readings stay within this share of its range
-    // (or its fuzz, if larger) of where the rest began.
-    static constexpr double AxisRestBand = 0.01;
-
     // Checks of start's axes and buttons, each where it is now.
     explicit DeviceChecks(const DeviceStart &start);
 
@@ -59,20 +56,21 @@ public:
 private:
     void report(const Frame &frame);
     void begin(Micros t, bool stepped);
-    void takeRests(Micros t);
+    void decide(Micros t);
     void arrange(const AxisLayout &layout, Micros t);
     Micros at(std::optional<Micros> now) const;
 
     std::vector<CheckedAxis> m_axes;
     std::vector<int> m_values;
     std::vector<RestWindow> m_axisRests;
-    std::vector<double> m_restValues; // where each axis rests, as the layout was last decided
-    std::vector<bool> m_buttonDown;
+    std::vector<AxisHistory> m_history;
 
     AxisLayout m_layout;
     std::vector<StickCheck> m_sticks;
+    std::vector<StickCheck> m_sticksAside; // of pairs that are no stick now
     std::vector<std::uint64_t> m_stickCodes; // a bit per ABS_* code of each stick
     std::vector<TravelCheck> m_travel;
+    std::vector<TravelCheck> m_travelAside;
     std::vector<int> m_travelOf; // axis index -> index into m_travel, or -1
     std::vector<HatCheck> m_hats;
     std::vector<std::uint64_t> m_hatCodes;
@@ -82,6 +80,4 @@ private:
 
     std::optional<Micros> m_lastFrame;
     std::optional<Micros> m_lastReport; // the last one sent, unless a loss followed
-    Micros m_stillSince = 0;            // the last change beyond a rest band
-    bool m_restsTaken = false;          // for the stillness going on
 };

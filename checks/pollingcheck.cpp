@@ -4,6 +4,159 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+
+namespace {
+
+using Bin = PollingCheck::Bin;
+
+// The intervals' bins with running totals, so that any stretch of them is
+// counted at once.
+class Spread
+{
+public:
+    // A stretch of bins: [first, last) into bins(), and the intervals in it.
+    struct Stretch {
+        std::int64_t lowBin = 0, highBin = 0; // the FineBins it spans, both included
+        std::size_t first = 0, last = 0;
+        std::int64_t count = 0;
+        double mean = 0;
+    };
+
+    explicit Spread(std::vector<Bin> bins) : m_bins(std::move(bins)), m_count(m_bins.size() + 1), m_sum(m_bins.size() + 1)
+    {
+        for (std::size_t i = 0; i < m_bins.size(); ++i) {
+            m_count[i + 1] = m_count[i] + m_bins[i].count;
+            m_sum[i + 1] = m_sum[i] + m_bins[i].sum;
+        }
+    }
+
+    const std::vector<Bin> &bins() const { return m_bins; }
+    std::int64_t total() const { return m_count.back(); }
+
+    Stretch stretch(std::int64_t lowBin, std::int64_t highBin) const
+    {
+        Stretch s{lowBin, highBin, 0, 0, 0, 0};
+        s.first = static_cast<std::size_t>(
+            std::lower_bound(m_bins.begin(), m_bins.end(), lowBin, [](const Bin &b, std::int64_t i) { return b.bin < i; })
+            - m_bins.begin());
+        s.last = static_cast<std::size_t>(
+            std::upper_bound(m_bins.begin(), m_bins.end(), highBin, [](std::int64_t i, const Bin &b) { return i < b.bin; })
+            - m_bins.begin());
+        s.last = std::max(s.first, s.last);
+        s.count = m_count[s.last] - m_count[s.first];
+        if (s.count > 0)
+            s.mean = double(m_sum[s.last] - m_sum[s.first]) / double(s.count);
+        return s;
+    }
+
+    // The intervals within Tolerance of centre.
+    Stretch window(double centre) const
+    {
+        const auto bin = [](double us) { return static_cast<std::int64_t>(std::floor(us / PollingCheck::FineBin)); };
+        return stretch(std::max<std::int64_t>(0, bin(centre * (1 - PollingCheck::Tolerance))),
+                       bin(centre * (1 + PollingCheck::Tolerance)));
+    }
+
+    // The median of the intervals in s, as its bin's mean.
+    double median(const Stretch &s) const
+    {
+        const std::int64_t rank = m_count[s.first] + std::max<std::int64_t>(1, (s.count + 1) / 2);
+        const auto at = std::lower_bound(m_count.begin() + std::ptrdiff_t(s.first) + 1,
+                                         m_count.begin() + std::ptrdiff_t(s.last) + 1, rank);
+        const Bin &b = m_bins[static_cast<std::size_t>(at - m_count.begin() - 1)];
+        return double(b.sum) / double(b.count);
+    }
+
+private:
+    std::vector<Bin> m_bins;
+    std::vector<std::int64_t> m_count, m_sum; // running totals: [i] of the bins before i
+};
+
+// How the intervals sit on a grid of reporting: the share within
+// Tolerance of a whole multiple of it, and the standard deviation of their
+// distance from the nearest one. Each bin's intervals go by their mean:
+// within a 5 us bin the spread is lost, which is far below any tolerance
+// here.
+struct Fit {
+    double share = 0;
+    double jitter = 0;
+};
+
+Fit fit(const std::vector<Bin> &bins, double reporting)
+{
+    double n = 0, deviations = 0, squares = 0, stable = 0;
+    for (const Bin &b : bins) {
+        const double mean = double(b.sum) / double(b.count);
+        const double howMany = double(b.count);
+        const double d = mean - std::max(1.0, std::round(mean / reporting)) * reporting;
+        n += howMany;
+        deviations += howMany * d;
+        squares += howMany * d * d;
+        if (std::abs(d) <= PollingCheck::Tolerance * reporting)
+            stable += howMany;
+    }
+    if (n == 0)
+        return {};
+    const double mean = deviations / n;
+    return {stable / n, std::sqrt(std::max(0.0, squares / n - mean * mean))};
+}
+
+// The largest grid that holds GridShare of the intervals and that GridFit
+// of them sit on; none when no such grid is there.
+std::optional<double> grid(const Spread &spread)
+{
+    // One grid to try for each run of bins whose windows hold enough and
+    // meet: the window that holds the most.
+    std::vector<double> grids;
+    std::optional<Spread::Stretch> best;
+    std::int64_t runEnd = -2;
+    for (const Bin &b : spread.bins()) {
+        const Spread::Stretch w = spread.window((double(b.bin) + 0.5) * PollingCheck::FineBin);
+        if (double(w.count) < PollingCheck::GridShare * double(spread.total()))
+            continue;
+        if (best && w.lowBin > runEnd + 1) {
+            grids.push_back(best->mean);
+            best.reset();
+        }
+        if (!best || w.count > best->count)
+            best = w;
+        runEnd = std::max(runEnd, w.highBin);
+    }
+    if (best)
+        grids.push_back(best->mean);
+    std::sort(grids.begin(), grids.end(), std::greater<>());
+    for (double g : grids)
+        if (g >= PollingCheck::ShortestInterval && fit(spread.bins(), g).share >= PollingCheck::GridFit)
+            return g;
+    return std::nullopt;
+}
+
+// Where the intervals crowd: the median under the densest window and the
+// windows joined to it that hold at least half as many per microsecond.
+double crowd(const Spread &spread)
+{
+    const std::vector<Bin> &bins = spread.bins();
+    std::vector<Spread::Stretch> windows;
+    std::vector<double> density;
+    windows.reserve(bins.size());
+    density.reserve(bins.size());
+    for (const Bin &b : bins) {
+        windows.push_back(spread.window((double(b.bin) + 0.5) * PollingCheck::FineBin));
+        density.push_back(double(windows.back().count) / double(windows.back().highBin - windows.back().lowBin + 1));
+    }
+    const std::size_t densest = static_cast<std::size_t>(std::max_element(density.begin(), density.end()) - density.begin());
+    const double enough = density[densest] / 2;
+    std::int64_t low = windows[densest].lowBin, high = windows[densest].highBin;
+    for (std::size_t i = densest; i-- > 0 && density[i] >= enough && windows[i].highBin + 1 >= low;)
+        low = std::min(low, windows[i].lowBin);
+    for (std::size_t i = densest + 1; i < bins.size() && density[i] >= enough && windows[i].lowBin <= high + 1; ++i)
+        high = std::max(high, windows[i].highBin);
+    return spread.median(spread.stretch(low, high));
+}
+
+} // namespace
 
 PollingCheck::PollingCheck() : m_count(FineBins), m_sum(FineBins) {}
 
@@ -21,8 +174,14 @@ bool PollingCheck::interval(Micros gap)
         ++m_count[static_cast<std::size_t>(bin)];
         m_sum[static_cast<std::size_t>(bin)] += gap;
     } else {
-        ++m_overflow;
-        m_overflowSum += double(gap);
+        const auto at
+            = std::lower_bound(m_long.begin(), m_long.end(), bin, [](const Bin &b, Micros i) { return b.bin < i; });
+        if (at != m_long.end() && at->bin == bin) {
+            ++at->count;
+            at->sum += gap;
+        } else {
+            m_long.insert(at, {bin, 1, gap});
+        }
     }
     ++m_intervals;
     m_total += double(gap);
@@ -37,8 +196,7 @@ void PollingCheck::reset()
 {
     std::fill(m_count.begin(), m_count.end(), 0);
     std::fill(m_sum.begin(), m_sum.end(), 0);
-    m_overflow = 0;
-    m_overflowSum = 0;
+    m_long.clear();
     m_intervals = 0;
     m_total = 0;
     m_usualAt = 0;
@@ -53,7 +211,22 @@ double PollingCheck::median() const
         if (seen >= rank)
             return double(m_sum[i]) / m_count[i];
     }
-    return m_overflow ? m_overflowSum / double(m_overflow) : 0;
+    for (const Bin &b : m_long) {
+        seen += b.count;
+        if (seen >= rank)
+            return double(b.sum) / double(b.count);
+    }
+    return 0;
+}
+
+std::vector<PollingCheck::Bin> PollingCheck::bins() const
+{
+    std::vector<Bin> all;
+    for (int i = 0; i < FineBins; ++i)
+        if (m_count[static_cast<std::size_t>(i)] > 0)
+            all.push_back({i, m_count[static_cast<std::size_t>(i)], m_sum[static_cast<std::size_t>(i)]});
+    all.insert(all.end(), m_long.begin(), m_long.end());
+    return all;
 }
 
 void PollingCheck::fill(PollingResult &result, const std::string &nextStep) const
@@ -63,83 +236,27 @@ void PollingCheck::fill(PollingResult &result, const std::string &nextStep) cons
     result.histogram.fill(0);
     for (int i = 0; i < FineBins; ++i)
         result.histogram[static_cast<std::size_t>(i / perBin)] += m_count[static_cast<std::size_t>(i)];
-    result.histogramOverflow = m_overflow;
+    result.histogramOverflow = 0;
+    for (const Bin &b : m_long)
+        result.histogramOverflow += static_cast<std::uint64_t>(b.count);
     result.reportingIntervalUs.reset();
     result.rateClassHz = 0;
     result.movingRateHz = result.jitterUs = result.stabilityPercent = 0;
 
     if (m_intervals > 0) {
         result.movingRateHz = m_total > 0 ? double(m_intervals) / m_total * double(MicrosPerSecond) : 0;
-
-        // Prefix sums of counts and interval sums over the fine bins.
-        std::vector<std::int64_t> count(FineBins + 1), sum(FineBins + 1);
-        for (int i = 0; i < FineBins; ++i) {
-            count[i + 1] = count[i] + m_count[static_cast<std::size_t>(i)];
-            sum[i + 1] = sum[i] + m_sum[static_cast<std::size_t>(i)];
-        }
-        struct Window {
-            std::int64_t count = 0;
-            double mean = 0;
-        };
-        const auto around = [&](double centre) {
-            const int lo = std::clamp(static_cast<int>(std::floor(centre * (1 - Tolerance) / FineBin)), 0, FineBins);
-            const int hi = std::clamp(static_cast<int>(std::floor(centre * (1 + Tolerance) / FineBin)) + 1, lo, FineBins);
-            Window w{count[hi] - count[lo], 0};
-            if (w.count > 0)
-                w.mean = double(sum[hi] - sum[lo]) / double(w.count);
-            return w;
-        };
-
-        // The most common interval, give or take the tolerance.
-        Window best;
-        for (int i = 0; i < FineBins; ++i) {
-            if (m_count[static_cast<std::size_t>(i)] == 0)
-                continue;
-            const Window w = around((i + 0.5) * FineBin);
-            if (w.count > best.count)
-                best = w;
-        }
-        double reporting = best.count > 0 ? best.mean : m_overflowSum / double(m_overflow);
-        // The smallest of its whole fractions that holds enough intervals:
-        // a device on a grid skips polls when nothing changed.
-        for (int k = GridDivisors; k >= 2; --k) {
-            const double centre = reporting / k;
-            if (centre < ShortestInterval)
-                continue;
-            const Window w = around(centre);
-            if (w.count > 0 && double(w.count) >= GridShare * double(m_intervals)) {
-                reporting = w.mean;
-                break;
-            }
-        }
-
+        const Spread spread(bins());
+        const std::optional<double> base = grid(spread);
+        const double reporting = base ? *base : crowd(spread);
         if (reporting > 0) {
             result.reportingIntervalUs = reporting;
             const double rate = double(MicrosPerSecond) / reporting;
             for (int c : RateClasses)
                 if (std::abs(std::log2(rate / c)) <= 0.5)
                     result.rateClassHz = c;
-
-            // Each bin's intervals by their mean: within a 5 us bin the
-            // spread is lost, which is far below any tolerance here.
-            double n = 0, deviations = 0, squares = 0, stable = 0;
-            const auto add = [&](double mean, double howMany) {
-                const double multiple = std::max(1.0, std::round(mean / reporting)) * reporting;
-                const double d = mean - multiple;
-                n += howMany;
-                deviations += howMany * d;
-                squares += howMany * d * d;
-                if (std::abs(d) <= Tolerance * reporting)
-                    stable += howMany;
-            };
-            for (std::size_t i = 0; i < m_count.size(); ++i)
-                if (m_count[i] > 0)
-                    add(double(m_sum[i]) / m_count[i], m_count[i]);
-            if (m_overflow > 0)
-                add(m_overflowSum / double(m_overflow), double(m_overflow));
-            const double mean = deviations / n;
-            result.jitterUs = std::sqrt(std::max(0.0, squares / n - mean * mean));
-            result.stabilityPercent = stable / n * 100;
+            const Fit sitting = fit(spread.bins(), reporting);
+            result.jitterUs = sitting.jitter;
+            result.stabilityPercent = sitting.share * 100;
         }
     }
 

@@ -5,11 +5,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+namespace {
+
+// The rest band on the [-1, 1] scale: the wider of the two axes'.
+double restBand(const CheckedAxis &x, const CheckedAxis &y)
+{
+    const auto band = [](const CheckedAxis &a) { return a.hasRange() ? RestWindow::bandOf(a) / a.halfRange() : 0; };
+    return std::max(band(x), band(y));
+}
+
+// How far the value nearest an axis's centre lies from it, in its units:
+// half a unit when the range has an even number of values, so no value is
+// at the centre.
+double centreGap(const CheckedAxis &axis)
+{
+    const double c = axis.centre();
+    return std::abs(c - std::round(c));
+}
+
+} // namespace
 
 StickCheck::StickCheck(const CheckedAxis &x, const CheckedAxis &y, std::string label)
     : m_xAxis(x), m_yAxis(y), m_label(std::move(label)), m_x(x.normalised(x.value)), m_y(y.normalised(y.value)),
-      m_window(RestBand), m_trail(TrailCapacity)
+      m_window(restBand(x, y)), m_trail(TrailCapacity)
 {
+}
+
+void StickCheck::resume(Micros t, int x, int y)
+{
+    m_x = m_xAxis.normalised(x);
+    m_y = m_yAxis.normalised(y);
+    begin(t);
 }
 
 void StickCheck::begin(Micros t)
@@ -33,6 +61,8 @@ void StickCheck::move(Micros t, int x, int y)
         m_radius[sector] = r;
         m_radiusDegrees[sector] = degrees;
     }
+    const int rmsSector = std::clamp(static_cast<int>(degrees / RmsSectorDegrees), 0, RmsSectors - 1);
+    m_rmsRadius[rmsSector] = std::max(m_rmsRadius[rmsSector], r);
 
     // The rest this reading ends is told before the reading counts as the
     // start of the next excursion.
@@ -55,6 +85,7 @@ void StickCheck::reset(Micros t)
 {
     m_radius.fill(0);
     m_radiusDegrees.fill(0);
+    m_rmsRadius.fill(0);
     m_rests = {};
     m_restPointCount = m_restPointNext = 0;
     m_excursion = 0;
@@ -62,9 +93,15 @@ void StickCheck::reset(Micros t)
         m_window.restart(std::max(t, m_window.since()));
 }
 
+bool StickCheck::counts(const RestWindow::Rest &rest)
+{
+    const double r = std::hypot(rest.x, rest.y);
+    return r <= RestZone || (r <= DriftZone && rest.to - rest.from >= DriftTime);
+}
+
 void StickCheck::rested(const RestWindow::Rest &rest)
 {
-    if (std::hypot(rest.x, rest.y) <= RestZone) {
+    if (counts(rest)) {
         addRest(m_rests, rest);
         RestPoint &p = m_restPoints[m_restPointNext];
         p = {rest.x, rest.y, m_excursion >= ReleaseFloor ? Compass::octant(m_excursionDegrees) : -1};
@@ -91,7 +128,7 @@ void StickCheck::addRest(Rests &rests, const RestWindow::Rest &rest)
 std::optional<RestWindow::Rest> StickCheck::pendingRest(Micros now) const
 {
     const std::optional<RestWindow::Rest> rest = m_window.current(now, RestTime);
-    if (rest && std::hypot(rest->x, rest->y) <= RestZone)
+    if (rest && counts(*rest))
         return rest;
     return std::nullopt;
 }
@@ -114,6 +151,16 @@ void StickCheck::fill(StickResult &result, std::optional<Micros> now) const
         count += reached[i];
     }
     result.sectorsReached = count;
+
+    double squares = 0;
+    result.rmsSectorsReached = 0;
+    for (double r : m_rmsRadius)
+        if (r > RmsFloor) {
+            squares += (r - 1) * (r - 1);
+            ++result.rmsSectorsReached;
+        }
+    result.circularityRmsPercent =
+        result.rmsSectorsReached > 0 ? std::sqrt(squares / result.rmsSectorsReached) * 100 : 0;
     result.missing.clear();
     result.missingDirections.clear();
     Check &circle = result.circularity;
@@ -203,9 +250,19 @@ void StickCheck::fill(StickResult &result, std::optional<Micros> now) const
                 && points[i].releasedFrom != points[j].releasedFrom)
                 spread = std::max(spread, std::hypot(points[i].x - points[j].x, points[i].y - points[j].y));
     result.returnSpreadPercent = spread * 100;
-    result.deadZonePercent = static_cast<int>(
-        std::ceil(shownPercent(result.restOffsetPercent + DeadZoneNoise * result.noiseSdPercent)));
+    // Rounded up from the exact figure, less the gap no value can close on
+    // each axis; the millionth keeps a whole per cent from rounding up for
+    // the last bit of a double.
+    const auto closest = [&](const CheckedAxis &axis, double n) {
+        const double half = axis.halfRange();
+        return half > 0 ? std::max(0.0, std::abs(n) * half - centreGap(axis)) / half : 0;
+    };
+    const double towards = rests.offsetDegrees * std::numbers::pi / 180;
+    const double offset = std::hypot(closest(m_xAxis, rests.offset * std::cos(towards)),
+                                     closest(m_yAxis, rests.offset * std::sin(towards)));
     const double half = std::max(m_xAxis.halfRange(), m_yAxis.halfRange());
+    result.deadZonePercent =
+        static_cast<int>(std::ceil(offset * 100 + DeadZoneNoise * result.noiseSdPercent - 1e-6));
     result.deadZoneUnits = static_cast<int>(std::ceil(result.deadZonePercent / 100.0 * half));
     const double shown = shownPercent(result.restOffsetPercent);
     const Verdict verdict = shown < OffsetSoundBelow ? Verdict::Sound

@@ -18,11 +18,16 @@
 // (at least ReachFloor out, so resting jitter reaches nothing),
 // circularity error is |r - 1| over the sectors: 0 % for a perfect
 // circle, 10 % for a stick reaching 0.9 all round, about 41 % at the
-// diagonals of a square gate.
+// diagonals of a square gate. Beside it, the figure people compare with
+// other testers: the root mean square of r - 1 over 48 sectors of 7.5°,
+// over those reached beyond RmsFloor, from the first one on.
 //
-// Centre: the stick rests when every reading stays within RestBand of the
-// first for RestTime. A rest within RestZone of the centre records a rest
-// point; one further out is a stick held still, not let go.
+// Centre: the stick rests when its readings stay within the rest band
+// (RestWindow: 1 % of the range, the declared fuzz or the noise of its
+// earlier rests, whichever is widest) for RestTime. A rest within RestZone
+// of the centre records a rest point; so does one out to DriftZone that
+// lasts DriftTime, a stick let go that stays off centre: it drifts. One
+// further out, or shorter, is a stick held still, not let go.
 //
 // Thresholds are the common practice of pad testers, not laws.
 class StickCheck
@@ -37,9 +42,14 @@ public:
     static constexpr double CircularFairBelow = 10;
     static constexpr double CircularWornUpTo = 15;
 
+    static constexpr int RmsSectors = 48;
+    static constexpr double RmsSectorDegrees = 7.5;
+    static constexpr double RmsFloor = 0.2;
+
     static constexpr Micros RestTime = 500000;
-    static constexpr double RestBand = 0.02; // 1 % of the range
     static constexpr double RestZone = 0.25;
+    static constexpr double DriftZone = 0.5;
+    static constexpr Micros DriftTime = 2 * MicrosPerSecond;
     // A stick pushed at least this far out and let go is released from
     // that direction.
     static constexpr double ReleaseFloor = 0.5;
@@ -65,6 +75,9 @@ public:
     void move(Micros t, int x, int y);
     // Starts reach and rests afresh; the last report was at t.
     void reset(Micros t);
+    // Watching goes on at t with the stick at (x, y), in device units,
+    // after a while its axes were no stick.
+    void resume(Micros t, int x, int y);
 
     const CheckedAxis &xAxis() const { return m_xAxis; }
     const CheckedAxis &yAxis() const { return m_yAxis; }
@@ -92,6 +105,9 @@ private:
     };
 
     void rested(const RestWindow::Rest &rest);
+    // Whether a rest records a rest point: near the centre, or off it for
+    // long enough.
+    static bool counts(const RestWindow::Rest &rest);
     // The rest going on now, as a rest point, when it counts.
     std::optional<RestWindow::Rest> pendingRest(Micros now) const;
     static void addRest(Rests &rests, const RestWindow::Rest &rest);
@@ -104,6 +120,7 @@ private:
 
     std::array<double, Sectors> m_radius{};
     std::array<double, Sectors> m_radiusDegrees{}; // where in the sector the furthest point lies
+    std::array<double, RmsSectors> m_rmsRadius{};
 
     RestWindow m_window;
     Rests m_rests;

@@ -1,6 +1,7 @@
 #include "checksformat.h"
 
 #include "checkmessages.h"
+#include "compass.h"
 #include "detailssnapshot.h"
 #include "eventcodename.h"
 #include "pollingcheck.h"
@@ -28,12 +29,20 @@ QString percent(double value)
     return QString::number(shownPercent(value), 'f', 1) + QStringLiteral(" %");
 }
 
+// At most NamesShown names, then how many more: a wheel with 79 buttons
+// would otherwise fill its figure with seventy names until they are pressed.
+// The buttons' grid and the JSON list every one.
+constexpr std::size_t NamesShown = 12;
+
 QString names(const std::vector<std::string> &list)
 {
     QStringList out;
-    for (const std::string &name : list)
-        out << q(name);
-    return out.join(QStringLiteral(", "));
+    for (std::size_t i = 0; i < list.size() && i < NamesShown; ++i)
+        out << q(list[i]);
+    QString text = out.join(QStringLiteral(", "));
+    if (list.size() > NamesShown)
+        text += QStringLiteral(" and %1 more").arg(list.size() - NamesShown);
+    return text;
 }
 
 QString capitalised(const std::string &label)
@@ -44,26 +53,50 @@ QString capitalised(const std::string &label)
     return text;
 }
 
+// " at 45°", or nothing for a figure shown as 0.0 %, which has no
+// direction.
+QString direction(double percentValue, double degrees)
+{
+    if (shownPercent(percentValue) == 0)
+        return {};
+    return QStringLiteral(" at %1°").arg(Compass::wholeDegrees(degrees));
+}
+
+// The root mean square figure, over how many of its sectors.
+QString rmsFigure(const StickResult &s)
+{
+    if (s.rmsSectorsReached == StickCheck::RmsSectors)
+        return QStringLiteral("RMS %1 over %2 sectors").arg(percent(s.circularityRmsPercent)).arg(StickCheck::RmsSectors);
+    return QStringLiteral("RMS %1 over %2 of %3 sectors")
+        .arg(percent(s.circularityRmsPercent))
+        .arg(s.rmsSectorsReached)
+        .arg(StickCheck::RmsSectors);
+}
+
 QString reachFigure(const StickResult &s)
 {
+    QString text;
     if (s.circularity.verdict == Verdict::NotYet)
-        return QStringLiteral("%1 of %2 sectors; missing %3")
-            .arg(s.sectorsReached)
-            .arg(StickCheck::Sectors)
-            .arg(q(s.missingDirections));
-    return QStringLiteral("error %1 (max %2 at %3°), reach %4")
-        .arg(percent(s.circularityErrorMeanPercent), percent(s.circularityErrorMaxPercent))
-        .arg(std::lround(s.worstDirectionDegrees))
-        .arg(percent(s.reachMeanPercent));
+        text = QStringLiteral("%1 of %2 sectors; missing %3")
+                   .arg(s.sectorsReached)
+                   .arg(StickCheck::Sectors)
+                   .arg(q(s.missingDirections));
+    else
+        text = QStringLiteral("error %1 (max %2%3), reach %4")
+                   .arg(percent(s.circularityErrorMeanPercent), percent(s.circularityErrorMaxPercent),
+                        direction(s.circularityErrorMaxPercent, s.worstDirectionDegrees),
+                        percent(s.reachMeanPercent));
+    if (s.rmsSectorsReached > 0)
+        text += QStringLiteral("; ") + rmsFigure(s);
+    return text;
 }
 
 QString centreFigure(const StickResult &s)
 {
     if (s.centre.verdict == Verdict::NotYet)
         return QStringLiteral("no rest yet");
-    return QStringLiteral("offset %1 at %2°; dead zone %3 % (flat %4)")
-        .arg(percent(s.restOffsetPercent))
-        .arg(std::lround(s.restOffsetDegrees))
+    return QStringLiteral("offset %1%2; dead zone %3 % (flat %4)")
+        .arg(percent(s.restOffsetPercent), direction(s.restOffsetPercent, s.restOffsetDegrees))
         .arg(s.deadZonePercent)
         .arg(percent(s.declaredFlatPercent));
 }
@@ -118,6 +151,13 @@ Line line(QString check, const Check &c, QString figure)
 double rounded(double value)
 {
     return std::round(value * 1000) / 1000;
+}
+
+// A direction to a thousandth, in [0, 360) still.
+double roundedDegrees(double degrees)
+{
+    const double d = rounded(degrees);
+    return d >= 360 ? 0 : d;
 }
 
 QJsonObject checkJson(const Check &c)
@@ -225,11 +265,13 @@ QJsonObject json(const CheckResults &r)
             {"reach_mean_percent", rounded(s.reachMeanPercent)},
             {"circularity_error_mean_percent", rounded(s.circularityErrorMeanPercent)},
             {"circularity_error_max_percent", rounded(s.circularityErrorMaxPercent)},
-            {"worst_direction_degrees", rounded(s.worstDirectionDegrees)},
+            {"worst_direction_degrees", roundedDegrees(s.worstDirectionDegrees)},
+            {"circularity_rms_percent", rounded(s.circularityRmsPercent)},
+            {"rms_sectors_reached", s.rmsSectorsReached},
             {"centre", checkJson(s.centre)},
             {"rests", s.rests},
             {"rest_offset_percent", rounded(s.restOffsetPercent)},
-            {"rest_offset_degrees", rounded(s.restOffsetDegrees)},
+            {"rest_offset_degrees", roundedDegrees(s.restOffsetDegrees)},
             {"return_spread_percent", rounded(s.returnSpreadPercent)},
             {"noise_sd_percent", rounded(s.noiseSdPercent)},
             {"dead_zone_percent", s.deadZonePercent},

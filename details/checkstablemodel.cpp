@@ -1,5 +1,18 @@
 #include "checkstablemodel.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+// A figure as the table wraps it: a number and its unit stay on one line.
+QString keptWithUnits(QString figure)
+{
+    static const QRegularExpression beforeUnit(QStringLiteral("(?<=\\d) (?=(?:%|ms|µs|Hz)(?!\\w))"));
+    return figure.replace(beforeUnit, QString(QChar::Nbsp));
+}
+
+} // namespace
+
 void ChecksTableModel::setLines(std::vector<ChecksFormat::Line> lines)
 {
     if (lines.size() != m_lines.size()) {
@@ -55,17 +68,12 @@ QVariant ChecksTableModel::data(const QModelIndex &index, int role) const
         case VerdictColumn:
             return ChecksFormat::verdictText(line.verdict);
         case FigureColumn:
-            return line.figure;
+            return keptWithUnits(line.figure);
         case NextStepColumn:
             return line.nextStep;
         }
     } else if (role == Qt::DecorationRole && index.column() == VerdictColumn) {
         return ChecksFormat::verdictColour(line.verdict);
-    } else if (role == Qt::ToolTipRole && index.column() == FigureColumn) {
-        // The whole of a figure cut short by its column.
-        return line.figure;
-    } else if (role == Qt::ToolTipRole && index.column() == NextStepColumn) {
-        return line.nextStep;
     }
     return {};
 }

@@ -9,7 +9,8 @@
 // The checks of the details window as a table: one row per check (the
 // lines of ChecksFormat, which the text report prints too): what is
 // checked, the verdict in words with its colour as a swatch, the figure
-// behind it and, while not yet, what to do next. A newer set of lines
+// behind it (each number's unit held to it, so that a wrapped figure
+// never starts a line with one) and, while not yet, what to do next. A newer set of lines
 // tells the views only the rows it changed; another number of checks
 // resets the model.
 class ChecksTableModel : public QAbstractTableModel

@@ -2,6 +2,7 @@
 
 #include "devicerecorder.h"
 #include "figuredelegate.h"
+#include "recordedjoysticks.h"
 #include "devicetext.h"
 #include "reportformat.h"
 #include "stickplotview.h"
@@ -44,7 +45,6 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     connect(&m_refresh, &QTimer::timeout, this, &DetailsWindow::refresh);
     connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
     checksTable->setModel(&m_model.checks());
-    connect(&m_model.checks(), &QAbstractItemModel::modelReset, this, [this] { m_checksStale = true; });
     connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followForceFeedback);
     connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followCalibration);
     connect(calibrationPanel, &CalibrationPanel::valuesChanged, this, &DetailsWindow::newAxisValues);
@@ -69,7 +69,10 @@ void DetailsWindow::newAxisValues()
 void DetailsWindow::followForceFeedback()
 {
     const JoystickDevices::Info info = m_watch.present() ? m_watch.snapshot().info : JoystickDevices::Info{};
-    forceFeedbackPanel->setDevice(info.devnode, info.description);
+    // A replay's node is its file, which has no motor: without a node the
+    // panel offers nothing to play.
+    const bool replay = info.driver == RecordedJoysticks::DriverName;
+    forceFeedbackPanel->setDevice(replay ? std::string() : info.devnode, info.description);
 }
 
 void DetailsWindow::setId(std::uint32_t id)
@@ -232,23 +235,6 @@ void DetailsWindow::presentChecks()
 {
     // Only what changed is drawn again: the table's cells by the model,
     // the pictures by their views.
-    if (m_checksStale) {
-        // Fitted when the checks are other ones, not as their figures
-        // change: a figure gets about 48 characters, so that what to do
-        // next stays in view (a longer one is cut, whole in its tooltip),
-        // and a verdict room for the longest.
-        checksTable->resizeColumnsToContents();
-        const QFontMetrics metrics = checksTable->fontMetrics();
-        checksTable->setColumnWidth(ChecksTableModel::VerdictColumn,
-                                    std::max(checksTable->columnWidth(ChecksTableModel::VerdictColumn),
-                                             metrics.horizontalAdvance(QStringLiteral("bouncing")) + 40));
-        checksTable->setColumnWidth(ChecksTableModel::FigureColumn, 48 * metrics.averageCharWidth());
-        const int height = checksTable->horizontalHeader()->height() + 2 * checksTable->frameWidth()
-                           + checksTable->verticalHeader()->length();
-        checksTable->setFixedHeight(height);
-        m_checksStale = false;
-    }
-
     const std::vector<StickPlot> plots = m_watch.stickPlots();
     while (m_stickPlots.size() > plots.size()) {
         delete m_stickPlots.back();

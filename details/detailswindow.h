@@ -93,6 +93,5 @@ private:
     QTimer m_refresh;
     const DeviceRecorder *m_recorder = nullptr;
     bool m_axesStale = true; // other axes: columns and height to fit again
-    bool m_checksStale = true; // other checks: the table's height to fit again
     std::vector<StickPlotView *> m_stickPlots;
 };

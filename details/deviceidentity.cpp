@@ -35,6 +35,9 @@ DeviceIdentity DeviceIdentity::from(const DetailsSnapshot &r)
         id.recording = id.node;
     id.udev = kinds.isEmpty() ? QStringLiteral("(nothing)") : kinds.join(QStringLiteral(", "));
     id.forceFeedback = ReportFormat::forceFeedback(d);
+    // What the recorded device declared: the file has no motor to play it.
+    if (!id.recording.isEmpty() && !d.forceFeedback.empty())
+        id.forceFeedback += QStringLiteral("; as recorded, a replay plays none");
     return id;
 }
 

@@ -68,7 +68,7 @@ bool DeviceWatch::follow()
     // The driver has let go of the device by now, but its figures are all
     // here.
     if (m_stats)
-        m_departed = snapshot();
+        m_departed = snapshot(m_clock.lastEvent());
     stop();
     m_serial = serial;
     if (serial != 0)
@@ -79,8 +79,13 @@ bool DeviceWatch::follow()
 
 void DeviceWatch::start()
 {
+    // Watched first, what waited reaches this watch before its figures
+    // exist: the past, held only by the state they start from.
+    if (!m_countsWhatWaited)
+        m_devices.watch(m_id, this);
     const InputValues *state = m_devices.state(m_id);
     if (!state || !m_devices.describe(m_id, &m_info)) {
+        m_devices.unwatch(this);
         m_serial = 0;
         return;
     }
@@ -91,9 +96,9 @@ void DeviceWatch::start()
         m_checks = std::make_unique<DeviceChecks>(begin);
     m_clock = DeviceClock();
     m_sinceReset = m_host.elapsed();
-    m_recordedFrom.reset();
-    m_recordedTo.reset();
-    m_devices.watch(m_id, this);
+    m_recordedTime = ObservedTime();
+    if (m_countsWhatWaited)
+        m_devices.watch(m_id, this);
     listen();
 }
 
@@ -170,13 +175,11 @@ void DeviceWatch::deviceEvent(const input_event &event, bool synthetic)
     ++m_events;
     InputEvent e = inputEvent(event, synthetic);
     e.readAt = m_host.nsecsElapsed() / 1000;
-    if (m_recorded) {
+    if (m_recorded)
         e.readAt = e.time;
-        if (!m_recordedFrom)
-            m_recordedFrom = e.time;
-        m_recordedTo = std::max(m_recordedTo.value_or(e.time), e.time);
-    }
     if (const Frame *frame = m_frames.feed(e)) {
+        if (m_recorded)
+            m_recordedTime.frame(frame->time, frame->clockStepped);
         m_stats->take(*frame);
         if (m_checks)
             m_checks->take(*frame);
@@ -194,10 +197,7 @@ void DeviceWatch::deviceClosing()
 
 void DeviceWatch::advanceTo(Micros eventTime)
 {
-    if (m_recordedTo)
-        m_recordedTo = std::max(*m_recordedTo, eventTime);
-    else
-        m_recordedTo = eventTime;
+    m_recordedTime.advanceTo(eventTime);
 }
 
 void DeviceWatch::reset()
@@ -207,10 +207,15 @@ void DeviceWatch::reset()
     if (m_checks)
         m_checks->reset();
     m_sinceReset = m_host.elapsed();
-    m_recordedFrom = m_recordedTo;
+    m_recordedTime.reset();
 }
 
 DetailsSnapshot DeviceWatch::snapshot()
+{
+    return snapshot(m_recorded ? m_recordedTime.now() : m_clock.now(m_host.nsecsElapsed() / 1000));
+}
+
+DetailsSnapshot DeviceWatch::snapshot(std::optional<Micros> now)
 {
     DetailsSnapshot r;
     r.id = m_id;
@@ -220,13 +225,9 @@ DetailsSnapshot DeviceWatch::snapshot()
     if (!m_stats)
         return r;
     r.present = true;
-    r.seconds = double(m_host.elapsed() - m_sinceReset) / 1000.0;
+    r.seconds = m_recorded ? double(m_recordedTime.covered()) / 1e6
+                           : double(m_host.elapsed() - m_sinceReset) / 1000.0;
     r.info = m_info;
-    std::optional<Micros> now = m_clock.now(m_host.nsecsElapsed() / 1000);
-    if (m_recorded) {
-        now = m_recordedTo;
-        r.seconds = m_recordedFrom && m_recordedTo ? double(*m_recordedTo - *m_recordedFrom) / 1e6 : 0.0;
-    }
     const DeviceStats::Snapshot s = m_stats->snapshot(now);
     const std::vector<DeviceDescription::Axis> &axes = m_info.description.axes;
     for (std::size_t i = 0; i < axes.size() && i < s.axes.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "devicestats.h"
 #include "eventobserver.h"
 #include "frameassembler.h"
+#include "observedtime.h"
 #include "pacedreader.h"
 
 #include <QElapsedTimer>
@@ -49,6 +50,12 @@ public:
     void setActive(bool active);
     bool active() const { return m_active; }
 
+    // A watch starts when it begins: what the device sent before (while
+    // the details looked at another) is the past. A report of a device
+    // opened for it counts what the device sent since it was opened
+    // instead. Set before the watch is active.
+    void setCountsWhatWaited(bool counts) { m_countsWhatWaited = counts; }
+
     // Takes in a device arriving at, leaving or replacing the one at the ID.
     // Returns true when that changed which device is watched.
     bool follow();
@@ -65,8 +72,9 @@ public:
     // For a recording taken in at once rather than at its pace: each event
     // counts as read at its own timestamp, so that the recording's pauses
     // stay pauses and never look like a clock that jumped ahead, and
-    // snapshot() is as of the recording's time (the last event's, or a later
-    // one given to advanceTo()), its seconds from the first event.
+    // snapshot() is as of the recording's time (the last report's on its
+    // present clock, or a later one given to advanceTo()), its seconds the
+    // time its reports cover, the steps of its clock left out.
     void setRecorded(bool recorded) { m_recorded = recorded; }
     bool recorded() const { return m_recorded; }
     // The recording has been taken in up to eventTime, on its clock.
@@ -85,8 +93,8 @@ public:
     // The figures as of now.
     DetailsSnapshot snapshot();
     // The figures of the device that last left the ID (or made way for
-    // another) while watched, as they stood when the watch noticed; present
-    // is false when none has.
+    // another) while watched, as of its last event (the watch may notice
+    // the loss half a second later); present is false when none has.
     const DetailsSnapshot &departedSnapshot() const { return m_departed; }
 
 signals:
@@ -97,6 +105,8 @@ private:
     void deviceEvent(const input_event &event, bool synthetic) override;
     void deviceClosing() override;
     void restart();
+    // The figures as of now on the event clock.
+    DetailsSnapshot snapshot(std::optional<Micros> now);
     void start();
     void startChecks();
     void stop();
@@ -108,6 +118,7 @@ private:
     std::uint32_t m_id = 0;
     std::uint64_t m_serial = 0;
     bool m_active = false;
+    bool m_countsWhatWaited = false;
 
     JoystickDevices::Info m_info;
     FrameAssembler m_frames; // set up afresh for each device watched
@@ -123,6 +134,5 @@ private:
     PacedReader m_reader{[this] { read(); }, [this] { return m_events; }};
 
     bool m_recorded = false;
-    std::optional<Micros> m_recordedFrom; // the first event, or the last at a reset
-    std::optional<Micros> m_recordedTo;   // the last event, or later
+    ObservedTime m_recordedTime;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 ForceFeedbackPanel::ForceFeedbackPanel(QWidget *parent) : QGroupBox(parent)
 {
@@ -35,6 +36,8 @@ ForceFeedbackPanel::ForceFeedbackPanel(QWidget *parent) : QGroupBox(parent)
                 [this, button = button, kind = kind](bool on) { feelToggled(kind, button, on); });
     connect(stopButton, &QPushButton::clicked, this, &ForceFeedbackPanel::stopAll);
 
+    m_gainStart = gainSlider->value();
+    m_autocenterStart = autocenterSlider->value();
     // A slider dragged sets its value once, where it is let go; keys and
     // clicks on the groove set each step.
     for (QSlider *slider : {gainSlider, autocenterSlider}) {
@@ -46,7 +49,7 @@ ForceFeedbackPanel::ForceFeedbackPanel(QWidget *parent) : QGroupBox(parent)
                                       : m_player->setAutocenter(slider->value()));
         };
         connect(slider, &QSlider::valueChanged, this, [slider, value, apply](int percent) {
-            value->setText(QStringLiteral("%1 %").arg(percent));
+            showPercent(value, percent);
             if (!slider->isSliderDown())
                 apply();
         });
@@ -105,6 +108,7 @@ void ForceFeedbackPanel::setDevice(const std::string &devnode, const DeviceDescr
             {feelRow, has(FF_SPRING) || has(FF_DAMPER) || has(FF_FRICTION) || has(FF_INERTIA)},
             {gainRow, has(FF_GAIN)},
             {autocenterRow, has(FF_AUTOCENTER)},
+            {settingsNote, has(FF_GAIN) || has(FF_AUTOCENTER)},
             {commandRow, true},
             {outcomeLabel, true},
         };
@@ -112,8 +116,35 @@ void ForceFeedbackPanel::setDevice(const std::string &devnode, const DeviceDescr
             if (declared)
                 m_rows << row;
     }
+    startSettings(has(FF_GAIN), has(FF_AUTOCENTER));
     showRows();
     setVisible(any);
+}
+
+void ForceFeedbackPanel::startSettings(bool gain, bool autocenter)
+{
+    // Quietly: only the user's move of a slider reaches the device.
+    for (auto [slider, label, start] : {std::tuple(gainSlider, gainValue, m_gainStart),
+                                        std::tuple(autocenterSlider, autocenterValue, m_autocenterStart)}) {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(start);
+        showPercent(label, start);
+    }
+    QStringList starts;
+    if (gain)
+        starts << tr("Gain starts at %1 %").arg(m_gainStart);
+    if (autocenter)
+        starts << (gain ? tr("auto-centre at %1 %") : tr("Auto-centre starts at %1 %")).arg(m_autocenterStart);
+    settingsNote->setText(
+        starts.isEmpty() ? QString()
+                         : tr("%1 for each device shown, not read from it (a device does not tell its own "
+                              "settings); a slider sets the device when moved.")
+                               .arg(starts.join(tr(" and "))));
+}
+
+void ForceFeedbackPanel::showPercent(QLabel *label, int percent)
+{
+    label->setText(QStringLiteral("%1 %").arg(percent));
 }
 
 void ForceFeedbackPanel::showRows()

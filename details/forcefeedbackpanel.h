@@ -17,7 +17,9 @@ class ForceFeedbackPlayer;
 // The force-feedback part of the device details: a Play control for each
 // effect the device declares, with what that effect needs, the gain and
 // auto-centre where declared, one Stop for everything, and in words what
-// became of each request. Nothing reaches the device but what the user
+// became of each request. Gain and auto-centre are the device's settings,
+// which it does not tell: every device shown starts them at the values
+// the form gives, and says so. Nothing reaches the device but what the user
 // asks for here. Every device at the ID gets a player of its own; closing
 // the part (unchecking it), stopAll() or losing the device stops every
 // effect at once. Hidden for a device that declares no effect.
@@ -48,9 +50,16 @@ private:
     // The rows for what the device declares, while the part is open.
     void showRows();
     void tell(const ForceFeedbackOutcome &outcome);
+    // The sliders back at their start, and the note that says what that
+    // start is, for a device that has those settings. Writes nothing.
+    void startSettings(bool gain, bool autocenter);
+    static void showPercent(QLabel *label, int percent);
 
     std::unique_ptr<ForceFeedbackPlayer> m_player;
     // The feels playing, by kind: the effect ids their buttons stop.
     std::map<ForceEffect::Kind, int> m_feels;
     QList<QWidget *> m_rows; // those for what the device declares
+    // Where the form starts the sliders.
+    int m_gainStart = 0;
+    int m_autocenterStart = 0;
 };

@@ -61,18 +61,22 @@ void IntervalHistogramView::draw()
     const int bottom = Top + PlotHeight;
     const int right = Left + PollingResult::HistogramBins * BarWidth;
 
-    // The reporting interval, behind the bars.
-    if (m_polling.reportingIntervalUs) {
-        const double x = Left + *m_polling.reportingIntervalUs / PollingResult::HistogramBinWidth * BarWidth;
-        if (x <= right) {
-            p.setPen(QPen(IntervalColour, 1, Qt::DashLine));
-            p.drawLine(QPointF(x, Top), QPointF(x, bottom - 1));
-        }
-    }
     for (int i = 0; i < PollingResult::HistogramBins; ++i) {
         const int h = m_barsDrawn[std::size_t(i)];
         if (h > 0)
             p.fillRect(Left + i * BarWidth, bottom - h, BarWidth, h, BarColour);
+    }
+    // The reporting interval, over the bars: on a steady device its own bar
+    // is the tallest. Dashed, in the pixel column that ends at the interval:
+    // the usual intervals start a bin, and their marker stands beside their
+    // bar rather than on it.
+    if (m_polling.reportingIntervalUs) {
+        const double x = Left + *m_polling.reportingIntervalUs / PollingResult::HistogramBinWidth * BarWidth;
+        if (x <= right) {
+            const int column = int(std::ceil(x)) - 1;
+            p.setPen(QPen(IntervalColour, 1, Qt::DashLine));
+            p.drawLine(column, Top, column, bottom - 1);
+        }
     }
     p.setPen(Qt::black);
     p.drawText(QRect(Left, bottom + 20, right - Left, 16), Qt::AlignLeft | Qt::AlignTop,

@@ -29,6 +29,8 @@ int runReport(JoystickDevices &devices, std::uint32_t id, double seconds, bool j
     QElapsedTimer clock;
     clock.start();
     DeviceWatch watch(devices);
+    // The devices were opened for this report.
+    watch.setCountsWhatWaited(true);
     watch.setId(id);
     watch.setChecksWanted(true);
     watch.setActive(true);
@@ -85,15 +87,15 @@ int runRecordedReport(RecordedJoysticks &replay, std::uint32_t id, std::optional
     if (!watch.present())
         return noDevice(watch, id, err);
 
-    const std::vector<Recording::Event> &events = replay.recording().events;
     std::optional<std::int64_t> span;
     if (seconds)
         span = static_cast<std::int64_t>(*seconds * 1e6 + 0.5);
     replay.fastForward(span);
     // The time after the last event is part of the report too: a device
     // at rest sends nothing.
-    if (span && !events.empty())
-        watch.advanceTo(events.front().us + *span);
+    if (span)
+        if (const std::optional<std::int64_t> end = replay.stampAt(*span))
+            watch.advanceTo(*end);
 
     const DetailsSnapshot report = watch.snapshot();
     if (json)

@@ -155,7 +155,12 @@ void StickPlotView::draw()
     m_picture = m_background.copy();
     QPainter p(&m_picture);
 
-    // The last second, under the outline: where the stick went lately. A
+    // The suggested dead zone and the outline reached so far, which change
+    // only as the stick rests or reaches further.
+    p.drawImage(0, 0, m_outline);
+
+    // Over the outline: the last second, where the stick went lately, which
+    // runs along the outline while the stick is circled at its edge. A
     // thousand points a second, so drawn plainly rather than smoothed.
     if (m_plot.trail.size() > 1) {
         m_points.resize(m_plot.trail.size());
@@ -166,10 +171,6 @@ void StickPlotView::draw()
         p.setPen(trail);
         p.drawPolyline(m_points.data(), int(m_points.size()));
     }
-
-    // Over the trail: the suggested dead zone and the outline reached so
-    // far, which change only as the stick rests or reaches further.
-    p.drawImage(0, 0, m_outline);
     p.setRenderHint(QPainter::Antialiasing);
 
     p.setPen(QPen(RestColour, 1.5));

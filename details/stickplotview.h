@@ -13,8 +13,8 @@
 // One stick as the checks see it, drawn into an off-screen picture that
 // the widget only copies: the unit circle, the declared dead zone (and the
 // suggested one, once there is a rest), the outline the stick has reached
-// so far (the furthest point of each 5° sector), the trail of the last
-// second, the rest points and where the stick is now. x runs right and y
+// so far (the furthest point of each 5° sector), over it the trail of
+// the last second, the rest points and where the stick is now. x runs right and y
 // down, as the device reports them. The picture is drawn again only when
 // the plot differs from the one it shows, onto a copy of what stays the
 // same for a stick (the circle, the axes, the declared dead zone, the

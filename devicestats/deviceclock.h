@@ -16,6 +16,8 @@ public:
     void observe(Micros eventTime, Micros hostTime);
     // Now on the event clock, or nothing before the first event.
     std::optional<Micros> now(Micros hostTime) const;
+    // The last event's time, if one came.
+    std::optional<Micros> lastEvent() const { return m_event; }
 
 private:
     std::optional<Micros> m_event;

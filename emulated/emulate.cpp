@@ -7,8 +7,11 @@
 //     --no-udev           without udev properties, as where udev classified nothing
 //     --events FILE       replay an evemu events file, timed from the first open
 //     --paced             the replay waits for a reader that falls behind
-//                         instead of overflowing its queue (for checking
-//                         what a program makes of a known stream)
+//                         instead of overflowing its queue, and is timed
+//                         from when the reader has set its clock or read,
+//                         so that nothing is dropped as the clock changes
+//                         (for checking what a program makes of a known
+//                         stream)
 //     --flight-stick S    the moving flight stick for S seconds
 //     --hold B[,B...]     with --flight-stick: hold these buttons from 0.3 s on
 //     --unplug-at MS      unplug the device MS milliseconds after the first

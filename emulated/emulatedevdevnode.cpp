@@ -223,6 +223,13 @@ void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
     int clock = -1;
     std::memcpy(&clock, data->data, sizeof clock);
     g_object_unref(data);
+    std::optional<EventScript::Report> before;
+    {
+        std::lock_guard lock(m_mutex);
+        before.swap(m_atClockSet);
+    }
+    if (before)
+        deliver(*before, realNow());
     std::lock_guard lock(m_mutex);
     if (m_unplugged) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
@@ -234,10 +241,22 @@ void EmulatedEvdevNode::setClock(UMockdevIoctlClient *client)
         return;
     }
     Reader &reader = readerOf(client);
-    reader.clock = clock;
-    // Taken once, so that every event of the reader moves by the same
-    // amount and the intervals between them stay as they were.
-    reader.clockShift = clockShift(clock);
+    m_ready = true;
+    m_changed.notify_all();
+    if (clock != reader.clock) {
+        reader.clock = clock;
+        // Taken once, so that every event of the reader moves by the same
+        // amount and the intervals between them stay as they were.
+        reader.clockShift = clockShift(clock);
+        // As the kernel does: what waits is stamped on the old clock, so it
+        // goes, and SYN_DROPPED on the new one says so, readable with the
+        // next complete report.
+        if (!reader.queue.empty()) {
+            reader.queue.assign(1, stamped(EV_SYN, SYN_DROPPED, 0, after(realNow(), reader.clockShift)));
+            reader.complete = 0;
+            quietUnlessWaiting();
+        }
+    }
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 
@@ -364,21 +383,15 @@ void EmulatedEvdevNode::read(UMockdevIoctlClient *client)
             return;
         }
         Reader &reader = readerOf(client);
+        m_ready = true;
+        m_changed.notify_all();
         const std::size_t n = std::min(room, reader.complete);
         events.assign(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
         reader.queue.erase(reader.queue.begin(), reader.queue.begin() + static_cast<std::ptrdiff_t>(n));
         reader.complete -= n;
         if (m_paced)
             m_changed.notify_all();
-        const bool waiting = std::any_of(m_readers.begin(), m_readers.end(),
-                                         [](const auto &r) { return r.second.complete > 0; });
-        if (!waiting) {
-            // Take the wake-up back, so that poll() stops saying readable.
-            char drain[64];
-            while (::read(m_probe, drain, sizeof drain) > 0) {
-            }
-            m_awake = false;
-        }
+        quietUnlessWaiting();
     }
     if (events.empty()) {
         umockdev_ioctl_client_complete(client, -1, EAGAIN);
@@ -423,6 +436,25 @@ void EmulatedEvdevNode::setPaced(bool paced)
 {
     std::lock_guard lock(m_mutex);
     m_paced = paced;
+}
+
+void EmulatedEvdevNode::sendAtNextClockSet(EventScript::Report report)
+{
+    std::lock_guard lock(m_mutex);
+    m_atClockSet = std::move(report);
+}
+
+void EmulatedEvdevNode::quietUnlessWaiting()
+{
+    const bool waiting
+        = std::any_of(m_readers.begin(), m_readers.end(), [](const auto &r) { return r.second.complete > 0; });
+    if (waiting)
+        return;
+    // Take the wake-up back, so that poll() stops saying readable.
+    char drain[64];
+    while (::read(m_probe, drain, sizeof drain) > 0) {
+    }
+    m_awake = false;
 }
 
 void EmulatedEvdevNode::wake()
@@ -493,7 +525,7 @@ void EmulatedEvdevNode::play(EventScript script)
     m_played = false;
     m_player = std::thread([this, script = std::move(script)] {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_opened || m_stop; });
+        m_changed.wait(lock, [this] { return (m_paced ? m_ready : m_opened) || m_stop; });
         const auto start = std::chrono::steady_clock::now();
         const timeval realStart = realNow();
         for (const EventScript::Report &report : script.reports()) {

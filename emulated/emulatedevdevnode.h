@@ -29,9 +29,10 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 // One evdev node in a umockdev testbed that behaves the way the kernel's
 // evdev does, where umockdev's own replay does not: every reader has its
 // own queue of the kernel's size, reads hand out whole events and only
-// complete reports, a reader that falls behind loses its queue and gets
-// SYN_DROPPED, and the ioctls answer from the device's present state, so
-// that libevdev's resynchronisation after a drop sees the truth.
+// complete reports, a reader that falls behind (or changes its clock)
+// loses its queue and gets SYN_DROPPED, and the ioctls answer from the
+// device's present state, so that libevdev's resynchronisation after a
+// drop sees the truth.
 //
 // Force feedback is the kernel's too (EmulatedForceFeedback): effects
 // uploaded, played through writes and removed, each belonging to the open
@@ -81,8 +82,10 @@ public:
     void play(EventScript script);
     // Paced, play() waits while a reader's queue has no room for the next
     // report, instead of overflowing it: for tests of what a program makes
-    // of a known stream on a machine too busy to read it in time. Off by
-    // default, as in the kernel.
+    // of a known stream on a machine too busy to read it in time. Its clock
+    // then starts once a reader has set its events' clock or read, so that
+    // no report waits when the clock changes. Off by default, as in the
+    // kernel.
     void setPaced(bool paced);
     // Sends next(0), next(1), ... at rate reports a second in a thread of its
     // own, from when a reader first opens the node until the node is
@@ -99,6 +102,10 @@ public:
     // a reader first opens the node), after every report due before then,
     // however late the player runs; the reports due later are never sent.
     void unplugAt(std::chrono::milliseconds at, UnplugOrder order);
+
+    // Sends report the next time a reader sets its clock, just before the
+    // clock changes: as a device that reports while a program opens it.
+    void sendAtNextClockSet(EventScript::Report report);
 
     // The next count reads fail with error (EIO, say), as a device in
     // trouble makes them fail without going away.
@@ -130,7 +137,8 @@ private:
         std::size_t complete = 0; // events up to the last SYN_REPORT
         bool failed = false;      // has met ENODEV
         // The clock its events are stamped with (EVIOCSCLOCKID), as the
-        // kernel keeps one for each open file.
+        // kernel keeps one for each open file; changing it drops what
+        // waits.
         clockid_t clock = CLOCK_REALTIME;
         long long clockShift = 0; // microseconds from the real-time clock to clock
     };
@@ -146,6 +154,8 @@ private:
     void push(Reader &reader, input_event event);
     bool roomFor(const EventScript::Report &report) const;
     void wake();
+    // Takes the wake-up back when no reader has a complete report waiting.
+    void quietUnlessWaiting();
     void stopPlaying();
     // The steps of an unplug, in the order asked for; once only.
     void leave(UnplugOrder order);
@@ -173,11 +183,13 @@ private:
     std::map<unsigned, input_absinfo> m_abs;
     std::vector<AbsRequest> m_absRequests;
     bool m_opened = false;
+    bool m_ready = false; // a reader has set its clock or read
     bool m_unplugged = false; // the node fails
     bool m_leaving = false;   // an unplug has begun
     std::optional<std::chrono::milliseconds> m_unplugAt;
     UnplugOrder m_unplugOrder = UnplugOrder::AtOnce;
     bool m_awake = false; // a wake-up byte is in the terminal
+    std::optional<EventScript::Report> m_atClockSet;
     int m_readError = 0;
     int m_failingReads = 0;
     std::atomic<unsigned long> m_overflows = 0;

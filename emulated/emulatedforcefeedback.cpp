@@ -33,7 +33,9 @@ std::string envelopeText(const ff_envelope &e)
     return text;
 }
 
-std::string effectText(const ff_effect &e)
+} // namespace
+
+std::string EmulatedForceFeedback::effectText(const ff_effect &e)
 {
     char text[192];
     std::string out = eventCodeName(EV_FF, e.type);
@@ -70,8 +72,6 @@ std::string effectText(const ff_effect &e)
                   e.replay.delay);
     return out + text;
 }
-
-} // namespace
 
 std::string EmulatedForceFeedback::Request::text(std::chrono::steady_clock::time_point start) const
 {
@@ -246,6 +246,8 @@ int EmulatedForceFeedback::upload(int file, ff_effect *effect)
         || (effect->type == FF_PERIODIC && slot.effect.u.periodic.waveform != effect->u.periodic.waveform))
         return answer(EINVAL);
     slot.effect = *effect;
+    if (const auto now = std::chrono::steady_clock::now(); playingNow(slot, now))
+        startPlaying(slot, slot.count, now);
     return answer(0);
 }
 
@@ -272,6 +274,14 @@ void EmulatedForceFeedback::stopPlaying(Slot &slot)
 {
     slot.playing = false;
     slot.timed = false;
+}
+
+void EmulatedForceFeedback::startPlaying(Slot &slot, int count, std::chrono::steady_clock::time_point now)
+{
+    slot.playing = true;
+    slot.count = count;
+    slot.timed = slot.effect.replay.length > 0;
+    slot.until = now + std::chrono::milliseconds((long(slot.effect.replay.delay) + slot.effect.replay.length) * count);
 }
 
 bool EmulatedForceFeedback::playingNow(const Slot &slot, std::chrono::steady_clock::time_point now) const
@@ -319,11 +329,7 @@ int EmulatedForceFeedback::write(int file, const void *data, std::size_t bytes, 
             if (!r.ignored) {
                 Slot &slot = m_slots[e.code];
                 if (e.value > 0) {
-                    slot.playing = true;
-                    slot.timed = slot.effect.replay.length > 0;
-                    slot.until = now
-                                 + std::chrono::milliseconds(
-                                     (long(slot.effect.replay.delay) + slot.effect.replay.length) * e.value);
+                    startPlaying(slot, e.value, now);
                 } else {
                     stopPlaying(slot);
                 }
@@ -346,6 +352,17 @@ bool EmulatedForceFeedback::playing(int effectId) const
     std::lock_guard lock(m_mutex);
     return effectId >= 0 && effectId < static_cast<int>(m_slots.size())
            && playingNow(m_slots[effectId], std::chrono::steady_clock::now());
+}
+
+std::vector<ff_effect> EmulatedForceFeedback::effectsPlaying() const
+{
+    std::lock_guard lock(m_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<ff_effect> effects;
+    for (const Slot &slot : m_slots)
+        if (playingNow(slot, now))
+            effects.push_back(slot.effect);
+    return effects;
 }
 
 std::vector<EmulatedForceFeedback::Request> EmulatedForceFeedback::log() const

@@ -15,8 +15,11 @@
 // core keeps it: the device holds as many effects as it declares, shared
 // by everyone who opens its node; an effect belongs to the open file that
 // uploaded it, which alone may change or remove it, and goes when that file
-// closes, however the program ends. Every request is recorded, so that a
-// test can see what a program asked of the device and when.
+// closes, however the program ends. An update of an effect that plays
+// replaces it at once and starts it again from its new delay, as the
+// kernel's software-timed (memless) devices do. Every request is
+// recorded, so that a test can see what a program asked of the device and
+// when.
 //
 // Open files are numbered 1, 2, ... in the order they were opened.
 // Thread-safe.
@@ -82,6 +85,13 @@ public:
     // replay length after a delay, times its count).
     int uploaded() const;
     bool playing(int effectId) const;
+    // The effects playing now, as last uploaded or updated (each with its
+    // id), in id order: what the device adds together.
+    std::vector<ff_effect> effectsPlaying() const;
+
+    // An effect as the log tells it, e.g. "FF_CONSTANT level 8191
+    // direction 0x4000 length 500 delay 0".
+    static std::string effectText(const ff_effect &effect);
 
     std::vector<Request> log() const;
     // The whole log, one line per request, times counted from when this
@@ -95,6 +105,7 @@ private:
         bool playing = false;
         std::chrono::steady_clock::time_point until; // for a timed effect
         bool timed = false;
+        int count = 0; // the plays asked for, each a delay and a replay length
     };
     struct File {
         bool open = true;
@@ -104,6 +115,7 @@ private:
     int check(const ff_effect &effect) const;
     void record(Request request);
     static void stopPlaying(Slot &slot);
+    static void startPlaying(Slot &slot, int count, std::chrono::steady_clock::time_point now);
     bool playingNow(const Slot &slot, std::chrono::steady_clock::time_point now) const;
 
     mutable std::mutex m_mutex;

@@ -174,8 +174,10 @@ const InputValues *ScriptedJoysticks::state(std::uint32_t id)
 
 void ScriptedJoysticks::watch(std::uint32_t id, EventObserver *observer)
 {
-    if (const auto it = m_slots.find(id); it != m_slots.end())
+    if (const auto it = m_slots.find(id); it != m_slots.end()) {
         it->second.observer = observer;
+        deliver(it->second);
+    }
 }
 
 void ScriptedJoysticks::unwatch(EventObserver *observer)
@@ -200,6 +202,12 @@ int ScriptedJoysticks::readNow(std::uint32_t id)
     char bytes[64];
     while (::read(slot.pipe[0], bytes, sizeof bytes) > 0) {
     }
+    deliver(slot);
+    return 0;
+}
+
+void ScriptedJoysticks::deliver(Slot &slot)
+{
     const std::vector<EventScript::TimedEvent> events = std::move(slot.queued);
     slot.queued.clear();
     for (const EventScript::TimedEvent &t : events) {
@@ -212,7 +220,6 @@ int ScriptedJoysticks::readNow(std::uint32_t id)
         if (slot.observer)
             slot.observer->deviceEvent(t.inputEvent(), t.synthetic);
     }
-    return 0;
 }
 
 int ScriptedJoysticks::readableFd(std::uint32_t id)

@@ -26,7 +26,8 @@ class FixtureDevice;
 // The devices the details read are plugged at IDs one by one. Events sent
 // to a device queue up and make a pipe readable, as a device node does;
 // readNow() applies them to the device's state and hands them to the
-// watching observer.
+// watching observer. As with a device node, what is queued when watch()
+// is called goes to the new observer at once.
 class ScriptedJoysticks final : public JoystickDevices, public JoystickRecords
 {
 public:
@@ -92,6 +93,9 @@ private:
         int pipe[2] = {-1, -1};
     };
     void close(Slot &slot);
+    // Applies the queued events to the device's state and hands them to
+    // its observer.
+    void deliver(Slot &slot);
 
     std::map<std::uint32_t, Slot> m_slots;
     std::uint64_t m_lastSerial = 0;

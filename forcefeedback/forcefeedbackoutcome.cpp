@@ -46,6 +46,15 @@ std::string ForceFeedbackOutcome::fix() const
 
 std::string ForceFeedbackOutcome::text() const
 {
+    const std::string line = sentence();
+    if (replaced.empty())
+        return line;
+    const std::string old = replaced + " (effect " + std::to_string(replacedId) + ")";
+    return result == Result::Played ? line + ", replacing " + old : line + "; stopped " + old;
+}
+
+std::string ForceFeedbackOutcome::sentence() const
+{
     const std::string effect = effectId >= 0 ? " (effect " + std::to_string(effectId) + ")" : "";
     switch (result) {
     case Result::Played:

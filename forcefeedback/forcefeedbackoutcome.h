@@ -26,10 +26,15 @@ struct ForceFeedbackOutcome {
     unsigned code = 0; // NotDeclared: the EV_FF code missing
     int error = 0;     // errno for NotWritable and Refused (and NoRoom)
     int capacity = 0;  // NoRoom: the effects the device holds at once, 0 if unknown
+    // The effect of the same type that was playing and is no more: taken
+    // over by this one (Played), or stopped on the way to a failure.
+    std::string replaced;
+    int replacedId = -1;
 
     // Played, Stopped or Set.
     bool ok() const;
-    // One sentence, e.g. "playing rumble (effect 0) for 0.5 s", or
+    // One sentence, e.g. "playing rumble (effect 0) for 0.5 s", "playing
+    // rumble (effect 0) for 0.5 s, replacing rumble (effect 0)", or
     // "cannot open /dev/input/event5 for force feedback: Permission
     // denied; to fix, join the input group (...)".
     std::string text() const;
@@ -38,4 +43,8 @@ struct ForceFeedbackOutcome {
     // is nothing to do but what the reason says).
     std::string reason() const;
     std::string fix() const;
+
+private:
+    // text() without what was replaced.
+    std::string sentence() const;
 };

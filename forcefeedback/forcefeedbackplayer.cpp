@@ -72,6 +72,12 @@ void ForceFeedbackPlayer::remove(int effectId)
     ::ioctl(m_fd, EVIOCRMFF, static_cast<long>(effectId));
 }
 
+std::map<int, ForceFeedbackPlayer::Playing>::iterator ForceFeedbackPlayer::sameType(const ForceEffect &effect)
+{
+    return std::find_if(m_playing.begin(), m_playing.end(),
+                        [type = effect.type()](const auto &playing) { return playing.second.effect.type() == type; });
+}
+
 ForceFeedbackOutcome ForceFeedbackPlayer::play(const ForceEffect &effect)
 {
     ForceFeedbackOutcome outcome;
@@ -88,18 +94,43 @@ ForceFeedbackOutcome ForceFeedbackPlayer::play(const ForceEffect &effect)
         outcome.error = -rc;
         return outcome;
     }
+    bool updating = false;
+    if (const auto old = sameType(effect); old != m_playing.end()) {
+        outcome.replaced = old->second.effect.name();
+        outcome.replacedId = old->first;
+        // The kernel updates an effect only to one of its type and
+        // waveform; any other goes first, so the two never play together.
+        const ff_effect was = old->second.effect.toKernel();
+        updating = kernel.type != FF_PERIODIC || was.u.periodic.waveform == kernel.u.periodic.waveform;
+        if (updating) {
+            kernel.id = static_cast<__s16>(old->first);
+        } else {
+            remove(old->first);
+            m_playing.erase(old);
+        }
+    }
     if (::ioctl(m_fd, EVIOCSFF, &kernel) < 0) {
         outcome.error = errno;
         outcome.result = outcome.error == ENOSPC ? ForceFeedbackOutcome::Result::NoRoom
                                                  : ForceFeedbackOutcome::Result::Refused;
         outcome.capacity = m_description.forceFeedbackEffects;
+        if (updating) {
+            // A refused update leaves the effect as it was, playing on.
+            outcome.replaced.clear();
+            outcome.replacedId = -1;
+        }
+        scheduleEnd();
         closeIfIdle();
         return outcome;
     }
+    // Played again even when updated: the old one may have ended on the
+    // device by now.
     if (const int rc = writeEvent(static_cast<unsigned>(kernel.id), 1); rc < 0) {
         ::ioctl(m_fd, EVIOCRMFF, static_cast<long>(kernel.id));
+        m_playing.erase(kernel.id);
         outcome.result = ForceFeedbackOutcome::Result::Refused;
         outcome.error = -rc;
+        scheduleEnd();
         closeIfIdle();
         return outcome;
     }

@@ -43,7 +43,11 @@ public:
     // periodic effect's waveform.
     bool declares(const ForceEffect &effect) const;
 
-    // Uploads effect and plays it once.
+    // Uploads effect and plays it once. An effect of the same type that
+    // plays already is replaced, never joined: the kernel adds effects
+    // together, so two pulls of a quarter would pull at half. It is
+    // updated in place where the kernel can (the same type and waveform),
+    // else stopped and removed first; the outcome names it.
     ForceFeedbackOutcome play(const ForceEffect &effect);
     // Stops and removes one effect that play() started.
     ForceFeedbackOutcome stop(int effectId);
@@ -75,6 +79,8 @@ private:
     };
 
     int open();
+    // The effect playing that one of effect's type replaces, if any.
+    std::map<int, Playing>::iterator sameType(const ForceEffect &effect);
     void closeIfIdle(bool tell = true);
     int writeEvent(unsigned code, int value);
     void remove(int effectId);

@@ -7,6 +7,7 @@
 // axis has a role, every percentage and figure is finite and not
 // negative, each verdict is the one its figure gives by the published
 // thresholds, counts add up (sectors, directions, buttons, the histogram),
+// the jitter is within the reporting interval and some intervals sit on it,
 // and a plot holds no more than its rings. AddressSanitizer and
 // UndefinedBehaviorSanitizer guard the rest.
 //
@@ -52,7 +53,8 @@ bool named(const Check &check, const char *figure)
     return std::strcmp(check.figure, figure) == 0;
 }
 
-void checkStick(const StickResult &s)
+// gap: in per cent, how far the values nearest a centre may lie from it.
+void checkStick(const StickResult &s, double gap)
 {
     FUZZ_CHECK(0 <= s.sectorsReached && s.sectorsReached <= StickCheck::Sectors);
     FUZZ_CHECK(s.missing.empty() == (s.sectorsReached == StickCheck::Sectors));
@@ -61,6 +63,8 @@ void checkStick(const StickResult &s)
                && finite(s.circularityErrorMaxPercent));
     FUZZ_CHECK(s.circularityErrorMeanPercent <= s.circularityErrorMaxPercent * (1 + 1e-12) + 1e-12);
     FUZZ_CHECK(0 <= s.worstDirectionDegrees && s.worstDirectionDegrees < 360);
+    FUZZ_CHECK(0 <= s.rmsSectorsReached && s.rmsSectorsReached <= StickCheck::RmsSectors);
+    FUZZ_CHECK(finite(s.circularityRmsPercent) && (s.rmsSectorsReached > 0 || s.circularityRmsPercent == 0));
     if (s.sectorsReached < StickCheck::Sectors) {
         FUZZ_CHECK(s.circularity.verdict == Verdict::NotYet && named(s.circularity, "sectors_reached"));
         FUZZ_CHECK(s.circularity.value == s.sectorsReached && !s.circularity.nextStep.empty());
@@ -80,9 +84,10 @@ void checkStick(const StickResult &s)
                && finite(s.declaredFlatPercent));
     FUZZ_CHECK(0 <= s.restOffsetDegrees && s.restOffsetDegrees < 360);
     FUZZ_CHECK(s.deadZonePercent >= 0 && s.deadZoneUnits >= 0 && s.declaredFlatUnits >= 0);
-    // Rests are near the centre, so their offset and spread are bounded.
-    FUZZ_CHECK(s.restOffsetPercent <= StickCheck::RestZone * 100 + 1e-9);
-    FUZZ_CHECK(s.returnSpreadPercent <= 2 * StickCheck::RestZone * 100 + 1e-9);
+    // Rests are near the centre or drifting, so their offset and spread
+    // are bounded.
+    FUZZ_CHECK(s.restOffsetPercent <= StickCheck::DriftZone * 100 + 1e-9);
+    FUZZ_CHECK(s.returnSpreadPercent <= 2 * StickCheck::DriftZone * 100 + 1e-9);
     if (s.rests == 0) {
         FUZZ_CHECK(s.centre.verdict == Verdict::NotYet && named(s.centre, "rests") && !s.centre.nextStep.empty());
     } else {
@@ -92,7 +97,9 @@ void checkStick(const StickResult &s)
             : o <= StickCheck::OffsetWornUpTo                     ? Verdict::Worn
                                                                   : Verdict::Drifting;
         FUZZ_CHECK(s.centre.verdict == expected);
-        FUZZ_CHECK(s.deadZonePercent >= std::floor(o));
+        // The suggestion covers the furthest rest but for what no value
+        // can close.
+        FUZZ_CHECK(s.deadZonePercent >= s.restOffsetPercent - gap - 1e-6);
     }
 }
 
@@ -110,7 +117,7 @@ void checkTravel(const TravelResult &t)
     FUZZ_CHECK(t.check.nextStep.empty() == (ends == 2));
 }
 
-void checkResults(const CheckResults &r, std::size_t axes, std::size_t buttons)
+void checkResults(const CheckResults &r, std::size_t axes, std::size_t buttons, double gap)
 {
     FUZZ_CHECK(r.axes.size() == axes);
     std::size_t sticks = 0, hats = 0, travel = 0;
@@ -126,7 +133,7 @@ void checkResults(const CheckResults &r, std::size_t axes, std::size_t buttons)
     FUZZ_CHECK(r.sticks.size() == sticks && r.hats.size() == hats && r.travel.size() == travel);
     FUZZ_CHECK(r.sticks.size() <= 2);
     for (const StickResult &s : r.sticks)
-        checkStick(s);
+        checkStick(s, gap);
     for (const TravelResult &t : r.travel)
         checkTravel(t);
     for (const HatResult &h : r.hats) {
@@ -159,8 +166,14 @@ void checkResults(const CheckResults &r, std::size_t axes, std::size_t buttons)
     FUZZ_CHECK(p.rateClassHz == 0
                || std::find(PollingCheck::RateClasses.begin(), PollingCheck::RateClasses.end(), p.rateClassHz)
                    != PollingCheck::RateClasses.end());
-    if (p.reportingIntervalUs)
+    if (p.reportingIntervalUs) {
         FUZZ_CHECK(std::isfinite(*p.reportingIntervalUs) && *p.reportingIntervalUs > 0);
+        // No interval lies further than the reporting interval from a
+        // whole multiple of it, and the interval found is among the
+        // intervals (or a grid that most of them sit on).
+        FUZZ_CHECK(p.jitterUs <= *p.reportingIntervalUs * (1 + 1e-9));
+        FUZZ_CHECK(p.stabilityPercent > 0);
+    }
     if (p.rateClassHz != 0)
         FUZZ_CHECK(p.reportingIntervalUs.has_value());
     if (p.intervals < PollingCheck::IntervalsNeeded) {
@@ -185,7 +198,7 @@ void checkPlots(const std::vector<StickPlot> &plots, std::size_t sticks)
         FUZZ_CHECK(p.trail.size() <= std::size_t(StickCheck::TrailCapacity));
         FUZZ_CHECK(p.restPoints.size() <= std::size_t(StickCheck::RestPointsKept) + 1);
         for (const StickPlot::Point &q : p.restPoints)
-            FUZZ_CHECK(std::hypot(q.x, q.y) <= StickCheck::RestZone + 1e-12);
+            FUZZ_CHECK(std::hypot(q.x, q.y) <= StickCheck::DriftZone + 1e-12);
         FUZZ_CHECK(finite(p.declaredDeadZone));
         if (p.suggestedDeadZone)
             FUZZ_CHECK(finite(*p.suggestedDeadZone));
@@ -211,6 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         button.code = in.read<std::uint16_t>();
         button.down = in.read<std::uint8_t>() & 1;
     }
+    double gap = 0;
+    for (const DeviceStart::Axis &axis : axes)
+        if (axis.maximum > axis.minimum)
+            gap = std::max(gap, 50 * std::sqrt(2.0) / ((double(axis.maximum) - axis.minimum) / 2));
     const DeviceStart start(axes, buttons);
     FrameAssembler frames(start);
     DeviceChecks checks(start);
@@ -263,8 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 // As of now, as the window asks, and as of the last report,
                 // as a copy of the report does.
                 const Micros now = time + (value & 0xfffff);
-                checkResults(checks.results(now), axisCodes.size(), buttonCodes.size());
-                checkResults(checks.results(), axisCodes.size(), buttonCodes.size());
+                checkResults(checks.results(now), axisCodes.size(), buttonCodes.size(), gap);
+                checkResults(checks.results(), axisCodes.size(), buttonCodes.size(), gap);
                 checkPlots(checks.plots(now), checks.results(now).sticks.size());
             }
             continue;
@@ -272,7 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const Frame *frame = frames.feed(event))
             checks.take(*frame);
     }
-    checkResults(checks.results(), axisCodes.size(), buttonCodes.size());
+    checkResults(checks.results(), axisCodes.size(), buttonCodes.size(), gap);
     checkPlots(checks.plots(), checks.results().sticks.size());
     return 0;
 }

@@ -14,8 +14,10 @@
 // half the peak to peak, short presses no more than presses, the reports
 // and losses since the last reset as fed, no negative interval, p50 no more
 // than p99, and a longest pause exactly when there were pauses, longer
-// than the pause floor. AddressSanitizer and UndefinedBehaviorSanitizer
-// guard the rest.
+// than the pause floor. The time the frames cover (ObservedTime) must be
+// the stretches between the clock's steps added up, and its present time
+// the latest of the last stretch. AddressSanitizer and
+// UndefinedBehaviorSanitizer guard the rest.
 //
 // Input, little-endian; reading past the end gives zeros:
 //   u8 axes (at most 8), then per axis: u16 code, i32 value
@@ -30,6 +32,7 @@
 //       when the top bit is set
 #include "devicestats.h"
 #include "frameassembler.h"
+#include "observedtime.h"
 #include "fuzzsupport.h"
 
 #include <linux/input-event-codes.h>
@@ -164,6 +167,46 @@ private:
     Micros m_lastReadAt = 0;
 };
 
+// The time frames cover, from the frames alone: the stretches between
+// clock steps, each from its first report to its latest time.
+class CoveredModel
+{
+public:
+    void frame(const Frame &f)
+    {
+        if (m_latest && f.clockStepped) {
+            m_ended += *m_latest - m_from;
+            m_from = f.time;
+            m_latest = f.time;
+        } else if (!m_latest) {
+            m_from = f.time;
+            m_latest = f.time;
+        } else {
+            m_latest = std::max(*m_latest, f.time);
+        }
+    }
+    void advanceTo(Micros t)
+    {
+        if (m_latest)
+            m_latest = std::max(*m_latest, t);
+    }
+    void reset()
+    {
+        m_ended = 0;
+        m_from = m_latest.value_or(0);
+    }
+    void check(const ObservedTime &observed) const
+    {
+        FUZZ_CHECK(observed.now() == m_latest);
+        FUZZ_CHECK(observed.covered() == m_ended + (m_latest ? *m_latest - m_from : 0));
+        FUZZ_CHECK(observed.covered() >= 0);
+    }
+
+private:
+    Micros m_from = 0, m_ended = 0;
+    std::optional<Micros> m_latest;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -183,6 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FrameAssembler frames(start);
     FrameModel model(axes, buttons);
     DeviceStats stats(start);
+    ObservedTime observed;
+    CoveredModel covered;
 
     // The kernel's clock: a time of day in microseconds, as it stamps
     // events.
@@ -223,8 +268,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         default:
             if (value & 1) {
                 stats.reset();
+                observed.reset();
+                covered.reset();
                 reports = lost = 0;
             } else {
+                observed.advanceTo(time + (value & 0xfffff));
+                covered.advanceTo(time + (value & 0xfffff));
                 // A snapshot asked for now, as the window does, and one as
                 // of the last report, as a copy of the report does.
                 check(stats.snapshot(stats.lastReport().value_or(time) + (value & 0xfffff)), reports, lost);
@@ -234,8 +283,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const Frame *frame = frames.feed(event);
         model.check(event, frame);
-        if (frame)
+        if (frame) {
             stats.take(*frame);
+            observed.frame(frame->time, frame->clockStepped);
+            covered.frame(*frame);
+        }
+        covered.check(observed);
     }
     check(stats.snapshot(), reports, lost);
     return 0;

@@ -1,10 +1,11 @@
 // Any bytes as an evemu file. The reader either refuses them with one
 // message naming the file and a line that exists, in printable ASCII
 // whatever the file holds, or reads a recording that keeps its promises:
-// axes, keys, properties and other codes in code order and within the
-// kernel's ranges, a start value for every axis, events only of declared
-// types and codes. Written out again it reads back the same (times from
-// the earliest event, every start value now from the header), and writing
+// whole lines only, axes, keys, properties and other codes in code order
+// and within the kernel's ranges, force feedback as the B: 15 lines
+// declare it, a start value for every axis, events only of declared types
+// and codes. Written out again it reads back the same (times from the
+// earliest event, every start value now from the header), and writing
 // that gives the same text again. Replayed, every event reaches the
 // observer with its recorded timestamp and leaves the state the events
 // make; looping, each pass begins from the start state and the records
@@ -74,8 +75,15 @@ void checkRecording(const Recording &r)
     FUZZ_CHECK(ascending(d.keys) && (d.keys.empty() || d.keys.back() <= KEY_MAX));
     FUZZ_CHECK(ascending(d.properties) && (d.properties.empty() || d.properties.back() <= INPUT_PROP_MAX));
     FUZZ_CHECK(ascending(r.otherCodes));
-    for (const Recording::Code &c : r.otherCodes)
+    std::vector<unsigned> ff;
+    for (const Recording::Code &c : r.otherCodes) {
         FUZZ_CHECK(c.type != EV_SYN && c.type != EV_KEY && c.type != EV_ABS && c.type <= EV_MAX);
+        if (c.type == EV_FF)
+            ff.push_back(c.code);
+    }
+    // The force feedback the device is said to have is what its B: 15
+    // lines declare.
+    FUZZ_CHECK(d.forceFeedback == ff && d.forceFeedbackEffects == 0);
     FUZZ_CHECK(r.axisStarts.size() == d.axes.size());
     for (std::size_t i = 0; i < r.axisStarts.size(); ++i)
         FUZZ_CHECK(r.axisStarts[i].code == d.axes[i].code);
@@ -207,6 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkRefusal(text, error);
         return 0;
     }
+    // A file that reads ends on a whole line: one cut inside its last
+    // line is refused, never read as a smaller device or value.
+    FUZZ_CHECK(!text.empty() && text.back() == '\n');
     checkRecording(r);
     checkRoundTrip(r);
     checkReplay(r);

@@ -309,6 +309,23 @@ def evemu_seeds():
     # Fits a line, but not the header comment that repeats it when written.
     yield "name-near-line-limit", stick.replace(b"N: Logitech", b"N: " + b"x" * 4060)
     yield "binary", b"# EVEMU 1.3\nN: \x00\xff\x1b[31m\nI: 0 0 0 0\n"
+    # As evemu-describe and evemu-record wrote them (tests/data/evemu):
+    # B: 00 0b whatever the device, MSC_SCAN and force feedback declared by
+    # their own B: lines. A recording is kept to its first reports.
+    tools = os.path.join(HERE, os.pardir, "tests", "data", "evemu")
+    for name in ("flightstick.desc", "rumblepad.desc", "ffwheel.desc"):
+        with open(os.path.join(tools, name), "rb") as f:
+            yield "evemu-describe-" + name.split(".")[0], f.read()
+    with open(os.path.join(tools, "ffwheel.rec"), "rb") as f:
+        wheel = f.read()
+    wheel = wheel[:wheel.rindex(b"\n", 0, 12000) + 1]
+    yield "evemu-record-ffwheel", wheel
+    # A game's effects played and the gain set while recording: the
+    # kernel's echo of each, code the effect's id.
+    report = wheel.index(b"\n", wheel.index(b"# ------------ SYN_REPORT")) + 1
+    yield "ff-echo", (wheel[:report] + b"E: 0.000005 0015 0000 0001\nE: 0.000005 0015 0060 49151\n"
+                      b"E: 0.000009 0015 0000 0000\n" + wheel[report:])
+    yield "evemu-describe-cut", wheel[:wheel.index(b"B: 00 0b") + 7]
 
 
 def calibration_seeds():

@@ -1,12 +1,10 @@
 #include "evdevdevice.h"
 
 #include "eventobserver.h"
-#include "evdevreader.h"
 
 #include <libevdev/libevdev.h>
 
 #include <cerrno>
-#include <vector>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -17,6 +15,22 @@ EvdevDevice::UniqueFd::~UniqueFd()
     if (m_fd >= 0)
         ::close(m_fd);
 }
+
+namespace {
+
+long long micros(const timeval &t)
+{
+    return t.tv_sec * 1000000LL + t.tv_usec;
+}
+
+long long monotonicMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+} // namespace
 
 void EvdevDevice::Free::operator()(libevdev *dev) const
 {
@@ -46,12 +60,13 @@ int EvdevDevice::open(const std::string &path, std::unique_ptr<EvdevDevice> *dev
     // The kernel stamps events with the wall clock unless asked otherwise,
     // and the wall clock jumps (NTP, a manual change). A kernel too old to
     // switch keeps it, and the statistics cope with its jumps.
-    libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
+    if (libevdev_set_clock_id(dev, CLOCK_MONOTONIC) == 0)
+        opened->m_clockSet = monotonicMicros();
     opened->describe();
     for (const DeviceDescription::Axis &axis : opened->m_description.axes)
-        opened->m_absValues[axis.code] = libevdev_get_event_value(dev, EV_ABS, axis.code);
+        opened->m_state.abs[axis.code] = libevdev_get_event_value(dev, EV_ABS, axis.code);
     for (unsigned code : opened->m_description.keys)
-        opened->m_keysDown[code] = libevdev_get_event_value(dev, EV_KEY, code) != 0;
+        opened->m_state.keys[code] = libevdev_get_event_value(dev, EV_KEY, code) != 0;
     opened->m_reader = std::make_unique<EvdevReader>(dev, fd);
     *device = std::move(opened);
     return 0;
@@ -101,20 +116,31 @@ void EvdevDevice::describe()
 
 int EvdevDevice::drain()
 {
+    const int rc = drain(m_observer != nullptr);
+    const int untold = m_untold;
+    m_untold = 0;
+    return rc < 0 ? rc : untold;
+}
+
+int EvdevDevice::drain(bool keep)
+{
     if (!m_reader)
         return -EBADF;
-    std::vector<EvdevReader::Event> events;
-    const int rc = m_reader->take(&events);
-    for (const EvdevReader::Event &e : events) {
-        // libevdev has let through only codes the device declares.
-        const input_event &ev = e.event;
-        if (ev.type == EV_ABS && ev.code < ABS_CNT)
-            m_absValues[ev.code] = ev.value;
-        else if (ev.type == EV_KEY && ev.code < KEY_CNT)
-            m_keysDown[ev.code] = ev.value != 0;
+    EvdevReader::State state;
+    const int rc = m_reader->take(&m_taken, &state, keep);
+    for (const EvdevReader::Event &e : m_taken) {
+        // As of each event for the observer; libevdev has let through only
+        // codes the device declares.
+        m_state.apply(e.event);
+        if (m_clockSet && !onTheClock(e.event))
+            continue;
         if (m_observer)
-            m_observer->deviceEvent(ev, e.synthetic);
+            m_observer->deviceEvent(e.event, e.synthetic);
     }
+    // Events read while nobody observed were not kept: the state still
+    // came with them.
+    m_state = state;
+    m_taken.clear();
     return rc;
 }
 
@@ -130,6 +156,38 @@ int EvdevDevice::refreshAxes()
     return rc;
 }
 
+int EvdevDevice::drainLast()
+{
+    if (m_reader)
+        m_reader->stop();
+    return drain();
+}
+
+void EvdevDevice::setObserver(EventObserver *observer)
+{
+    m_observer = observer;
+    if (const int rc = drain(observer != nullptr); rc < 0 && m_untold == 0)
+        m_untold = rc;
+}
+
+bool EvdevDevice::onTheClock(const input_event &ev)
+{
+    const long long stamp = micros({ev.input_event_sec, ev.input_event_usec});
+    // The drop of what waited when the clock was set, stamped then: the
+    // made-up events after it still bring the state up to date.
+    if (ev.type == EV_SYN && ev.code == SYN_DROPPED && stamp <= *m_clockSet) {
+        m_clockSet.reset();
+        return false;
+    }
+    // Stamped later than the monotonic clock reads now: on the wall clock,
+    // by a kernel that kept what waited.
+    if (stamp > monotonicMicros())
+        return false;
+    if (ev.type == EV_SYN && ev.code == SYN_REPORT)
+        m_clockSet.reset();
+    return true;
+}
+
 int EvdevDevice::readyFd() const
 {
     return m_reader ? m_reader->readyFd() : -1;
@@ -141,12 +199,12 @@ int EvdevDevice::absValue(unsigned code) const
 {
     if (!m_reader)
         return libevdev_get_event_value(m_dev.get(), EV_ABS, code);
-    return code < ABS_CNT ? m_absValues[code] : 0;
+    return code < ABS_CNT ? m_state.abs[code] : 0;
 }
 
 bool EvdevDevice::keyDown(unsigned code) const
 {
     if (!m_reader)
         return libevdev_get_event_value(m_dev.get(), EV_KEY, code) != 0;
-    return code < KEY_CNT && m_keysDown[code];
+    return code < KEY_CNT && m_state.keys[code];
 }

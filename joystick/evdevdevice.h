@@ -1,25 +1,26 @@
 #pragma once
 
 #include "devicedescription.h"
+#include "evdevreader.h"
 #include "inputvalues.h"
 
 #include <linux/input.h>
 
-#include <array>
-#include <bitset>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class EventObserver;
-class EvdevReader;
 struct libevdev;
 
 // One open evdev node. A reader thread keeps its events from being dropped
 // (EvdevReader); drain() hands every event read so far to the observer and
-// to the state the mapping reads, so that the state is always that of the
-// events handed out. The node is opened read-only, non-blocking and
-// close-on-exec, and never grabbed.
+// brings the state the mapping reads up to them, so that the state is
+// always that of the events handed out. Taken while nobody observes, the
+// events only bring the state up to date. The node is opened read-only,
+// non-blocking and close-on-exec, and never grabbed.
 class EvdevDevice final : public InputValues
 {
 public:
@@ -39,17 +40,21 @@ public:
     const std::string &path() const { return m_path; }
     const DeviceDescription &description() const { return m_description; }
 
-    // Reads every pending event. Returns 0 when the queue is empty, or a
+    // Hands over every event the reader has read so far. Returns 0, or a
     // negative errno (-ENODEV once the device has been unplugged).
     int drain();
+    // drain(), once the reader thread has stopped and with everything the
+    // node still holds: for a device that is let go.
+    int drainLast();
 
     // Takes in the axis values the node holds now, after new ones were set
     // on the device: description() tells them from then on. Returns 0 or a
     // negative errno (-EBADF for a device built in memory).
     int refreshAxes();
 
-    // Hands every event drain() reads to observer (nullptr: to nobody).
-    void setObserver(EventObserver *observer) { m_observer = observer; }
+    // Hands every event read from now on to observer (nullptr: to nobody),
+    // beginning at once with those that wait.
+    void setObserver(EventObserver *observer);
     EventObserver *observer() const { return m_observer; }
 
     // Readable while events wait for drain(); -1 for a device built in
@@ -60,6 +65,11 @@ public:
     bool keyDown(unsigned code) const override;
 
 private:
+    // Whether ev, read while the clock may still be the old one, is on the
+    // monotonic clock and goes to the observer; what was queued before the
+    // clock was set is the past, though the state takes it in.
+    bool onTheClock(const input_event &ev);
+
     // Owns the file descriptor; declared before m_dev so that libevdev is
     // freed while its descriptor is still open.
     class UniqueFd
@@ -78,6 +88,9 @@ private:
 
     EvdevDevice(std::string path, int fd);
     void describe();
+    // drain(), keeping what is read from now on for the next drain when
+    // keep is true.
+    int drain(bool keep);
 
     std::string m_path;
     UniqueFd m_fd;
@@ -87,6 +100,14 @@ private:
     DeviceDescription m_description;
     EventObserver *m_observer = nullptr;
     // The controls' state as of the events drained.
-    std::array<int, ABS_CNT> m_absValues{};
-    std::bitset<KEY_CNT> m_keysDown;
+    EvdevReader::State m_state;
+    // Swapped with the reader's queue at each drain, so that neither
+    // allocates afresh.
+    std::vector<EvdevReader::Event> m_taken;
+    // An error that setObserver()'s drain met, told by the next drain().
+    int m_untold = 0;
+    // When the node's clock was set, in microseconds on that clock, until
+    // the first report stamped on it: what was queued before is the past,
+    // never a clock step or a loss.
+    std::optional<long long> m_clockSet;
 };

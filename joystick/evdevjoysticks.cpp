@@ -235,7 +235,7 @@ void EvdevJoysticks::release(Slot &slot)
     // What was read of a device that leaves still reaches its observer and
     // its last state, however the news came.
     if (slot.device)
-        slot.device->drain();
+        slot.device->drainLast();
     slot.device.reset();
 }
 

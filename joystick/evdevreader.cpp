@@ -10,12 +10,36 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace {
+
+// What one read and one take are expected to hold at most while a fast
+// device streams and the window takes its events 25 times a second; more
+// grows the vectors once, on the reading side.
+constexpr std::size_t UsualBatch = 512;
+
+} // namespace
+
+void EvdevReader::State::apply(const input_event &event)
+{
+    if (event.type == EV_ABS && event.code < ABS_CNT)
+        abs[event.code] = event.value;
+    else if (event.type == EV_KEY && event.code < KEY_CNT)
+        keys[event.code] = event.value != 0;
+}
+
 EvdevReader::EvdevReader(libevdev *dev, int fd)
     : m_dev(dev)
     , m_fd(fd)
     , m_ready(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    for (unsigned code = 0; code < ABS_CNT; ++code)
+        m_head.abs[code] = libevdev_get_event_value(dev, EV_ABS, code);
+    for (unsigned code = 0; code < KEY_CNT; ++code)
+        m_head.keys[code] = libevdev_get_event_value(dev, EV_KEY, code) != 0;
+    m_published = m_head;
+    m_read.reserve(UsualBatch);
+    m_queue.reserve(UsualBatch);
     // Without its descriptors, or without a thread (out of resources), the
     // node is read only in take(), as it was before there was a thread.
     if (m_ready < 0 || m_wake < 0)
@@ -28,6 +52,14 @@ EvdevReader::EvdevReader(libevdev *dev, int fd)
 
 EvdevReader::~EvdevReader()
 {
+    stop();
+    for (int fd : {m_ready, m_wake})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void EvdevReader::stop()
+{
     {
         const std::lock_guard lock(m_lock);
         m_stop = true;
@@ -39,14 +71,15 @@ EvdevReader::~EvdevReader()
     }
     if (m_thread.joinable())
         m_thread.join();
-    for (int fd : {m_ready, m_wake})
-        if (fd >= 0)
-            ::close(fd);
 }
 
 int EvdevReader::refreshAxes(std::vector<std::pair<unsigned, input_absinfo>> *axes)
 {
-    const std::lock_guard lock(m_lock);
+    // libevdev belongs to whoever holds the reading lock. This waits for a
+    // read under way, which a non-blocking node ends soon, and reads no
+    // events itself, so nothing is handed over and the queue's lock is not
+    // needed. Meanwhile take() and the thread pass over the node.
+    const std::lock_guard reading(m_reading);
     axes->clear();
     int rc = 0;
     for (unsigned code = 0; code <= ABS_MAX; ++code) {
@@ -65,23 +98,32 @@ int EvdevReader::refreshAxes(std::vector<std::pair<unsigned, input_absinfo>> *ax
     return rc;
 }
 
-int EvdevReader::take(std::vector<Event> *events)
+int EvdevReader::take(std::vector<Event> *events, State *state, bool keep)
 {
-    const std::lock_guard lock(m_lock);
-    int rc = m_error;
-    if (rc == 0) {
-        rc = readPending(SIZE_MAX);
-        m_lastRead = Clock::now();
-    }
-    // An error is told once; a device that is gone stays gone.
-    if (m_error != -ENODEV)
-        m_error = rc == -ENODEV ? rc : 0;
-    events->swap(m_queue);
-    m_queue.clear();
-    if (m_signalled) {
-        std::uint64_t count;
-        (void)!::read(m_ready, &count, sizeof count);
-        m_signalled = false;
+    events->clear();
+    // Read here too, unless the thread is reading: then what it reads comes
+    // with the next take.
+    std::unique_lock reading(m_reading, std::try_to_lock);
+    const int readRc = reading ? readPending(SIZE_MAX) : 0;
+    int rc;
+    {
+        const std::lock_guard lock(m_lock);
+        if (reading) {
+            publish(readRc);
+            m_lastRead = Clock::now();
+        }
+        rc = m_error;
+        // An error is told once; a device that is gone stays gone.
+        if (m_error != -ENODEV)
+            m_error = 0;
+        events->swap(m_queue);
+        *state = m_published;
+        m_keep = keep;
+        if (m_signalled) {
+            std::uint64_t count;
+            (void)!::read(m_ready, &count, sizeof count);
+            m_signalled = false;
+        }
     }
     m_room.notify_all();
     return rc;
@@ -89,8 +131,10 @@ int EvdevReader::take(std::vector<Event> *events)
 
 int EvdevReader::readPending(std::size_t limit)
 {
+    m_read.clear();
+    std::vector<Event> *into = &m_read;
     for (;;) {
-        if (!m_syncing && m_queue.size() >= limit)
+        if (!m_syncing && into->size() >= limit)
             return 0;
         input_event ev;
         const int rc =
@@ -99,10 +143,12 @@ int EvdevReader::readPending(std::size_t limit)
             // Events were dropped: the first answer is the SYN_DROPPED
             // itself, then libevdev replays the difference to the device's
             // real state.
-            m_queue.push_back({ev, m_syncing});
+            into->push_back({ev, m_syncing});
+            m_head.apply(ev);
             m_syncing = true;
         } else if (rc == LIBEVDEV_READ_STATUS_SUCCESS) {
-            m_queue.push_back({ev, false});
+            into->push_back({ev, false});
+            m_head.apply(ev);
         } else if (rc == -EAGAIN && m_syncing) {
             // The resynchronisation is done; on with the normal queue.
             m_syncing = false;
@@ -110,6 +156,22 @@ int EvdevReader::readPending(std::size_t limit)
             return rc == -EAGAIN ? 0 : rc;
         }
     }
+}
+
+void EvdevReader::publish(int rc)
+{
+    if (m_keep) {
+        // Most often take() has just emptied the queue: then the two
+        // vectors trade places, and nothing is copied.
+        if (m_queue.empty())
+            m_queue.swap(m_read);
+        else
+            m_queue.insert(m_queue.end(), m_read.begin(), m_read.end());
+    }
+    m_published = m_head;
+    if (rc < 0)
+        m_error = rc;
+    signalReady();
 }
 
 int EvdevReader::readyFd()
@@ -138,13 +200,17 @@ void EvdevReader::run()
     // device that read nothing is at rest and is waited for.
     bool pause = false;
     for (;;) {
+        std::size_t room;
         {
             std::unique_lock lock(m_lock);
             // A full queue waits for take(), and a device that is gone
             // for the end.
-            m_room.wait(lock, [this] { return m_stop || (m_queue.size() < MaxQueued && m_error != -ENODEV); });
+            m_room.wait(lock, [this] {
+                return m_stop || (m_error != -ENODEV && (!m_keep || m_queue.size() < MaxQueued));
+            });
             if (m_stop)
                 return;
+            room = m_keep ? MaxQueued - m_queue.size() : SIZE_MAX;
         }
         if (pause) {
             // Until PauseMs after the node was last read, by this thread or
@@ -170,14 +236,20 @@ void EvdevReader::run()
             if (fds[1].revents)
                 return;
         }
-        const std::lock_guard lock(m_lock);
-        const std::size_t before = m_queue.size();
-        const int rc = readPending(MaxQueued);
-        m_lastRead = Clock::now();
-        if (rc < 0)
-            m_error = rc;
+        std::unique_lock reading(m_reading, std::try_to_lock);
+        if (!reading) {
+            // take() reads it right now: that counts as a read, however
+            // long it takes.
+            const std::lock_guard lock(m_lock);
+            m_lastRead = Clock::now();
+            pause = true;
+            continue;
+        }
+        const int rc = readPending(room);
         // A node in error (not gone) is not read again at once either.
-        pause = m_queue.size() > before || rc < 0;
-        signalReady();
+        pause = !m_read.empty() || rc < 0;
+        const std::lock_guard lock(m_lock);
+        publish(rc);
+        m_lastRead = Clock::now();
     }
 }

@@ -2,6 +2,8 @@
 
 #include <linux/input.h>
 
+#include <array>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -15,13 +17,25 @@ struct libevdev;
 // Reads an evdev node on a thread of its own, so that the kernel's queue
 // (a few dozen reports of a fast device) does not overflow while the
 // window's thread is busy: a long repaint, an X server that answers late.
-// Events wait here until take(), which also reads whatever the node still
-// holds, so that it returns every event sent so far, in order. The thread
-// reads a streaming node only when nobody else has for a while: a device
-// whose events are taken often costs the thread next to nothing.
 //
-// libevdev is used only under the lock, by one thread at a time; it keeps
-// the device's state, and resynchronises it after the kernel has dropped
+// Events wait here until take(), which also reads whatever the node still
+// holds, unless the thread is reading it right then: each reads the node
+// only when the other is not, and neither waits for the other's read. A
+// read can take long (a thread preempted in it on a busy machine, an
+// emulated node that answers late), and the other thread goes on
+// meanwhile. The lock that both take guards only the hand-over: what was read
+// joins the queue, and take() swaps the queue for the caller's empty one,
+// so that nobody copies, allocates or makes a system call under it but
+// for the ready signal's eventfd. The thread reads a streaming node only
+// when nobody has for a while: a device whose events are taken often
+// costs the thread next to nothing.
+//
+// Events are kept for take() from the start, and then only while someone
+// watches (keep): the events of a device taken without a watcher only
+// bring its state up to date.
+//
+// libevdev is used by one thread at a time, whichever reads; it keeps the
+// device's state, and resynchronises it after the kernel has dropped
 // events (its synthetic events go into the queue like the others).
 class EvdevReader
 {
@@ -33,17 +47,32 @@ public:
         bool synthetic; // made up by libevdev's resynchronisation
     };
 
-    // Starts reading fd, the descriptor dev was set up with.
+    // The controls' values as of the last event read.
+    struct State {
+        std::array<int, ABS_CNT> abs{};
+        std::bitset<KEY_CNT> keys;
+        void apply(const input_event &event);
+    };
+
+    // Starts reading fd, the descriptor dev was set up with, from the
+    // state dev holds now.
     EvdevReader(libevdev *dev, int fd);
     // Stops the thread and waits for it; dev and fd stay open.
     ~EvdevReader();
+    // Stops the thread and waits for it, its read under way included:
+    // from then on take() reads the node itself, all that it holds.
+    void stop();
     EvdevReader(const EvdevReader &) = delete;
     EvdevReader &operator=(const EvdevReader &) = delete;
 
-    // Moves every event read so far into *events (replacing what it held).
-    // Returns 0, or the negative errno that reading met (-ENODEV once the
-    // device is gone, and from then on).
-    int take(std::vector<Event> *events);
+    // Moves the events kept since the last take into *events (replacing
+    // what it held; a vector kept from one take to the next is swapped,
+    // not reallocated) and the state as of the last event read into
+    // *state. From then on the events read are kept for the next take
+    // when keep is true, or only make the state. Returns 0, or the negative
+    // errno that reading met (-ENODEV once the device is gone, and from
+    // then on).
+    int take(std::vector<Event> *events, State *state, bool keep);
 
     // Takes into libevdev the axis values (range, fuzz, flat, resolution)
     // the node holds now, keeping the positions libevdev has from the
@@ -59,10 +88,10 @@ public:
     // does, and costs no signal.
     int readyFd();
 
-    // Events the thread queues before it leaves the rest to the kernel,
+    // Events the thread keeps before it leaves the rest to the kernel,
     // which drops them and says so (SYN_DROPPED) when nobody takes them: a
-    // device nobody looks at costs no more than this. About six seconds of
-    // a device sending 1000 reports a second.
+    // device nobody looks at costs no more than this. About six seconds
+    // of a device sending 1000 reports a second.
     static constexpr std::size_t MaxQueued = 16384;
     // A streaming node is read by the thread only when nobody has read it
     // for this long: reports gather in the kernel's queue meanwhile, which
@@ -75,9 +104,12 @@ public:
 
 private:
     void run();
-    // Reads pending events into the queue, at most up to limit outside a
-    // resynchronisation. Returns 0 or a negative errno. Under the lock.
+    // Reads pending events into m_read, at most limit of them outside a
+    // resynchronisation. Returns 0 or a negative errno. Under m_reading.
     int readPending(std::size_t limit);
+    // Hands what readPending() brought over to take(). Under m_reading and
+    // the lock.
+    void publish(int rc);
     void signalReady();
 
     libevdev *const m_dev;
@@ -85,11 +117,19 @@ private:
     int m_ready = -1; // eventfd: events wait (once m_listened)
     int m_wake = -1;  // eventfd: the thread is to stop
 
+    // Held by whoever reads the node, with libevdev's resynchronisation
+    // under way, the events last read and the state as of them.
+    std::mutex m_reading;
+    bool m_syncing = false;
+    std::vector<Event> m_read;
+    State m_head;
+
     std::mutex m_lock;
     std::condition_variable m_room; // the queue has room again, or stop
     std::vector<Event> m_queue;
+    State m_published; // m_head as of the events in m_queue
     int m_error = 0;
-    bool m_syncing = false;
+    bool m_keep = true;
     bool m_signalled = false;
     bool m_listened = false; // readyFd() has been asked for
     bool m_stop = false;

@@ -61,7 +61,9 @@ public:
     virtual const InputValues *state(std::uint32_t id) = 0;
 
     // From now on every event read from the device at id, by whoever reads
-    // it, goes to observer, until the device leaves or unwatch().
+    // it, goes to observer, until the device leaves or unwatch(). What
+    // waited to be read goes to it at once, so that state() holds it when
+    // watch() returns.
     virtual void watch(std::uint32_t id, EventObserver *observer) = 0;
     virtual void unwatch(EventObserver *observer) = 0;
 

@@ -28,13 +28,19 @@ void signalled(int signal)
 }
 
 // SIGINT and SIGTERM end the recording through the event loop rather than
-// the process, so that the file is finished; the old handlers come back
-// with the end of the recording.
-class StopSignals
+// the process, so that the file is finished; and a file grown to the
+// size limit (ulimit -f) fails its write, as a full disk does, rather than
+// ending the process with SIGXFSZ. The old handlers come back with the end
+// of the recording.
+class RecordingSignals
 {
 public:
-    StopSignals()
+    RecordingSignals()
     {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &m_oldFileSize);
         if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         struct sigaction action {};
@@ -45,8 +51,9 @@ public:
         sigaction(SIGTERM, &action, &m_oldTerm);
         m_installed = true;
     }
-    ~StopSignals()
+    ~RecordingSignals()
     {
+        sigaction(SIGXFSZ, &m_oldFileSize, nullptr);
         if (!m_installed)
             return;
         sigaction(SIGINT, &m_oldInt, nullptr);
@@ -55,13 +62,13 @@ public:
         ::close(signalPipe[1]);
         signalPipe[0] = signalPipe[1] = -1;
     }
-    StopSignals(const StopSignals &) = delete;
-    StopSignals &operator=(const StopSignals &) = delete;
+    RecordingSignals(const RecordingSignals &) = delete;
+    RecordingSignals &operator=(const RecordingSignals &) = delete;
 
     int fd() const { return m_installed ? signalPipe[0] : -1; }
 
 private:
-    struct sigaction m_oldInt {}, m_oldTerm {};
+    struct sigaction m_oldInt {}, m_oldTerm {}, m_oldFileSize {};
     bool m_installed = false;
 };
 
@@ -77,7 +84,7 @@ std::string secondsText(qint64 ms)
 int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &path, std::optional<double> seconds,
               bool overwrite, std::ostream &out, std::ostream &err)
 {
-    StopSignals stopSignals;
+    RecordingSignals recordingSignals;
     DeviceRecorder recorder(devices);
     const int rc = recorder.start(id, path, overwrite);
     if (rc == -ENODEV) {
@@ -103,11 +110,11 @@ int runRecord(JoystickDevices &devices, std::uint32_t id, const std::string &pat
     if (seconds)
         end.start(static_cast<int>(*seconds * 1000));
     std::unique_ptr<QSocketNotifier> stopper;
-    if (stopSignals.fd() >= 0) {
-        stopper = std::make_unique<QSocketNotifier>(stopSignals.fd(), QSocketNotifier::Read);
+    if (recordingSignals.fd() >= 0) {
+        stopper = std::make_unique<QSocketNotifier>(recordingSignals.fd(), QSocketNotifier::Read);
         QObject::connect(stopper.get(), &QSocketNotifier::activated, &recorder, [&] {
             unsigned char bytes[16];
-            (void)!::read(stopSignals.fd(), bytes, sizeof bytes);
+            (void)!::read(recordingSignals.fd(), bytes, sizeof bytes);
             recorder.stop();
         });
     }

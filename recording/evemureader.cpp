@@ -124,9 +124,10 @@ class Parser
 public:
     explicit Parser(const std::string &file) { m_error.file = file; }
 
-    // One line without its newline; complete is false for a last line
-    // that has none.
-    bool line(std::string_view text, bool complete);
+    // One line without its newline.
+    bool line(std::string_view text);
+    // The file ends with a line that has no newline: cut inside it.
+    bool cutLine();
     bool finish(Recording *recording);
     // A failure outside the lines' contents (the file cannot be read).
     void fail(int line, std::string message)
@@ -172,7 +173,6 @@ private:
     std::size_t m_propertyBytes = 0;
     std::array<std::bitset<MaxMaskBytes * 8>, EV_CNT> m_bits;
     std::array<std::size_t, EV_CNT> m_maskBytes{};
-    std::array<int, EV_CNT> m_maskLine{}; // the first B: line of each type
     bool m_anyMask = false;
     std::array<std::optional<AxisLine>, ABS_CNT> m_axisLines;
 
@@ -186,7 +186,7 @@ private:
     Recording m_recording;
 };
 
-bool Parser::line(std::string_view text, bool complete)
+bool Parser::line(std::string_view text)
 {
     ++m_lineNo;
     // Editors on other systems start a text file with a byte order mark.
@@ -227,9 +227,16 @@ bool Parser::line(std::string_view text, bool complete)
                   + "; expected a comment (#) or an N:, I:, P:, B:, A:, L:, S: or E: line");
     }
     m_anyLine = true;
-    if (!ok && !complete)
-        m_error.message += "; the file ends in the middle of this line (cut short?)";
     return ok;
+}
+
+bool Parser::cutLine()
+{
+    // Whatever it holds may be the start of a longer line ("B: 00 0" of
+    // "B: 00 0b", "E: ... 00" of "E: ... 0012"): reading it would make up
+    // a device or a value that the file never held.
+    ++m_lineNo;
+    return fail("the file ends in the middle of this line, before its newline (cut short?)");
 }
 
 bool Parser::comment(std::string_view body)
@@ -323,8 +330,6 @@ bool Parser::bits(std::string_view rest)
         return fail("expected \"B: TYPE BYTE...\", the event type and its bitmask's bytes in hex");
     if (type > EV_MAX)
         return fail("event type " + hex(type) + " is beyond the last one (" + hex(EV_MAX) + ")");
-    if (m_maskBytes[type] == 0)
-        m_maskLine[type] = m_lineNo;
     m_anyMask = true;
     const int last = Recording::lastCode(type);
     for (std::size_t i = 1; i < f.size(); ++i) {
@@ -405,8 +410,6 @@ bool Parser::event(std::string_view rest)
         return fail("expected the event value as a decimal 32-bit number, got " + quoted(f[3]));
     if (type > EV_MAX)
         return fail("event type " + hex(type) + " is beyond the last one (" + hex(EV_MAX) + ")");
-    if (type != EV_SYN && !m_bits[EV_SYN].test(type))
-        return fail("an event of type " + eventTypeText(type) + ", which the B: 00 line does not declare");
     if (!m_recording.declares(type, code))
         return fail("an event of code " + eventCodeText(type, code) + " of type " + eventTypeText(type)
                     + (type == EV_SYN ? std::string(", beyond SYN_MAX")
@@ -435,13 +438,6 @@ bool Parser::describe(bool atEvents)
         return missing("I: line (bus, vendor, product and version)");
     if (!m_anyMask)
         return missing("B: lines (the event types and codes)");
-    for (unsigned type = 1; type <= EV_MAX; ++type) {
-        if (m_bits[type].any() && !m_bits[EV_SYN].test(type)) {
-            fail(m_maskLine[type], "B: " + hex(type).substr(2) + " lines set codes, but the B: 00 line does not declare "
-                                       + eventTypeText(type));
-            return false;
-        }
-    }
     for (unsigned code = 0; code <= ABS_MAX; ++code) {
         const bool declared = m_bits[EV_ABS].test(code);
         if (m_axisLines[code] && !declared) {
@@ -465,6 +461,11 @@ bool Parser::describe(bool atEvents)
     for (unsigned property = 0; property <= INPUT_PROP_MAX; ++property)
         if (m_properties.test(property))
             d.properties.push_back(property);
+    // How many effects the device holds is asked of the node, and no line
+    // of the format keeps it: forceFeedbackEffects stays 0, unknown.
+    for (unsigned code = 0; code <= FF_MAX; ++code)
+        if (m_bits[EV_FF].test(code))
+            d.forceFeedback.push_back(code);
     for (unsigned type = 0; type <= EV_MAX; ++type) {
         if (type == EV_SYN || type == EV_KEY || type == EV_ABS)
             continue;
@@ -525,15 +526,15 @@ public:
                 // One byte more than a line may have, and its carriage
                 // return: enough for the parser to refuse it.
                 if (m_pending.size() > EvemuReader::MaxLineLength + 1)
-                    return m_parser.line(m_pending, true);
+                    return m_parser.line(m_pending);
                 return true;
             }
             bool ok = true;
             if (m_pending.empty()) {
-                ok = m_parser.line(bytes.substr(0, newline), true);
+                ok = m_parser.line(bytes.substr(0, newline));
             } else {
                 m_pending.append(bytes.substr(0, newline));
-                ok = m_parser.line(m_pending, true);
+                ok = m_parser.line(m_pending);
                 m_pending.clear();
             }
             if (!ok)
@@ -543,7 +544,7 @@ public:
         return true;
     }
 
-    bool end() { return m_pending.empty() || m_parser.line(m_pending, false); }
+    bool end() { return m_pending.empty() || m_parser.cutLine(); }
 
 private:
     Parser &m_parser;

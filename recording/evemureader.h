@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-// Reads a recording in the evemu format, as evemu-record 1.3 writes it and
-// as users share it (evemu-describe files included: a device without
-// events, at rest). Everything in the file is untrusted: every number is
-// checked, sizes are capped, and a bad file gets one message naming the
-// file, the line and what was expected there.
+// Reads a recording in the evemu format, as evemu-record and evemu-describe
+// write it (format 1.3; a description alone is a device without events, at
+// rest) and as users share it. Everything in the file is untrusted: every
+// number is checked, sizes are capped, and a bad file gets one message
+// naming the file, the line and what was expected there.
 //
 // Lines, each ending with a newline (a carriage return before it is
 // dropped, and a byte order mark before the first line; blank lines and
@@ -31,8 +31,13 @@
 //   I: BUS VENDOR PRODUCT VERSION        hex, up to 4 digits each.
 //   P: BYTE...             property bits, hex bytes, several lines add up.
 //   B: TYPE BYTE...        the type (hex), then its bitmask's bytes; several
-//                          lines of one type add up. B: 00 holds the event
-//                          types. Bytes past the type's last code must be 0.
+//                          lines of one type add up, and a type is declared
+//                          by its own lines setting a code. Bytes past the
+//                          type's last code must be 0. B: 00 is EV_SYN's
+//                          own mask: evemu writes "B: 00 0b 00 ..."
+//                          (SYN_REPORT, SYN_CONFIG, SYN_DROPPED) whatever
+//                          the device has, and other writers put the types
+//                          there; neither declares anything.
 //   A: CODE MIN MAX FUZZ FLAT [RESOLUTION]
 //                          an axis: code in hex, the rest decimal (the
 //                          resolution is missing in files before 1.2).
@@ -49,15 +54,17 @@
 // each E: line with a tab and one ("\t# EV_KEY / BTN_TRIGGER 1").
 //
 // Required: N:, I: and at least one B: line before the first E: line, an
-// A: line for exactly the axes the B: 03 lines set, codes only for the
-// types B: 00 declares, events only of declared types and codes (EV_SYN:
-// SYN_REPORT to SYN_MAX). Times may go backwards (a clock set back while
-// recording): they are kept as they are.
+// A: line for exactly the axes the B: 03 lines set, events only of declared
+// codes (Recording::declares: EV_SYN's SYN_REPORT to SYN_MAX always, and
+// EV_FF's effect ids, which the kernel echoes back when one is played).
+// Times may go backwards (a clock set back while recording): they are kept
+// as they are.
 //
-// The last line may lack its newline when it is complete; when the line
-// does not read, the message says that the file ends in the middle of it
-// (a cut file). A last E: line cut inside its value still reads, as a
-// smaller value: nothing in the format can tell.
+// Every line ends with a newline, the last one too: a file cut inside a
+// line ("B: 00 0", or an E: line cut inside its value) would otherwise
+// read as a smaller device or another value, so a last line without its
+// newline is refused with its number. A file cut between lines reads as
+// the lines before the cut say.
 class EvemuReader
 {
 public:

@@ -49,6 +49,10 @@ Recording declared(const DeviceDescription &device, const std::vector<Recording:
     for (const Recording::Code &c : otherCodes)
         if (c.type != EV_SYN && c.type != EV_KEY && c.type != EV_ABS && c.type <= EV_MAX && c.code <= Recording::lastCode(c.type))
             r.otherCodes.push_back(c);
+    // The format keeps force feedback as EV_FF's codes, like any other type.
+    for (unsigned code : device.forceFeedback)
+        if (code <= FF_MAX)
+            r.otherCodes.push_back({EV_FF, static_cast<std::uint16_t>(code)});
     std::sort(r.otherCodes.begin(), r.otherCodes.end());
     r.otherCodes.erase(std::unique(r.otherCodes.begin(), r.otherCodes.end()), r.otherCodes.end());
     return r;
@@ -156,9 +160,14 @@ bool EvemuWriter::writeEvent(std::int64_t us, unsigned type, unsigned code, int 
         return false;
     if (!m_origin)
         m_origin = us;
-    const std::int64_t t = std::max<std::int64_t>(us - *m_origin, 0);
-    m_out << printed("E: %lld.%06lld %04x %04x %04d\t", static_cast<long long>(t / 1000000),
-                    static_cast<long long>(t % 1000000), type, code, value);
+    // A time before the origin (the clock went back) is written as it came,
+    // with a minus sign: evemu's own times are never negative, so there is
+    // no form of its own for it, and the reader decides what it makes of it.
+    const std::int64_t t = us - *m_origin;
+    const unsigned long long magnitude = t < 0 ? 0ull - static_cast<unsigned long long>(t)
+                                               : static_cast<unsigned long long>(t);
+    m_out << printed("E: %s%llu.%06llu %04x %04x %04d\t", t < 0 ? "-" : "", magnitude / 1000000, magnitude % 1000000,
+                    type, code, value);
     if (type == EV_SYN && code == SYN_REPORT) {
         const std::int64_t since = m_lastReport ? (t - *m_lastReport) / 1000 : 0;
         m_out << printed("# ------------ SYN_REPORT (0) ---------- %+lldms\n", static_cast<long long>(since));

@@ -19,9 +19,10 @@ struct input_event;
 //   "# Value 512" and the axis's range), the properties;
 //   N:, I:, P: (8 bytes a line), B: for every event type (8 bytes a line,
 //   12 lines for the keys), A: for every axis;
-//   then "E: SECONDS.MICROS TYPE CODE VALUE" lines: microseconds in 6
-//   digits, type and code in 4 hex digits, the value as %04d, and a tab
-//   and a comment naming the event (or the time since the last report).
+//   then "E: SECONDS.MICROS TYPE CODE VALUE" lines, timed from the first
+//   event written (or the origin set): microseconds in 6 digits, type and
+//   code in 4 hex digits, the value as %04d, and a tab and a comment
+//   naming the event (or the time since the last report).
 // Line breaks in the name become spaces: the format has no escape.
 // Write errors show in the stream's state.
 class EvemuWriter
@@ -33,18 +34,21 @@ public:
     static std::string runningKernel();
     // The kernel the header names (by default the running one).
     void setKernel(std::string release) { m_kernel = std::move(release); }
-    // Times are written from us on; by default from the first event.
+    // Times are written from us on; by default from the first event
+    // written.
     void setOrigin(std::int64_t us) { m_origin = us; }
 
     // The header and the description. atStart gives each axis's value for
     // the capability list; otherCodes are the device's codes of the types
-    // other than keys and axes (MSC_SCAN, ...). Codes beyond the kernel's
+    // other than keys and axes (MSC_SCAN, ...), to which the description's
+    // force feedback adds its EV_FF codes. Codes beyond the kernel's
     // ranges are left out.
     void writeDescription(const DeviceDescription &device, const InputValues &atStart,
                           const std::vector<Recording::Code> &otherCodes = {});
     // One event, at us microseconds (an event before the origin is written
-    // at it). An event the description does not declare is left out, so
-    // that the file always reads back; returns whether it was written.
+    // at a negative time, "E: -0.000300 ..."). An event the description
+    // does not declare is left out, as a reader of the file would refuse
+    // it; returns whether it was written.
     bool writeEvent(std::int64_t us, unsigned type, unsigned code, int value);
     bool writeEvent(const input_event &event);
 

@@ -27,6 +27,8 @@ int EventRecorder::flush()
     m_pending.str(std::string());
     if (!text.empty())
         m_error = m_file.write(text);
+    if (m_error == 0)
+        m_written = m_gathered;
     return m_error;
 }
 
@@ -39,10 +41,10 @@ void EventRecorder::deviceEvent(const input_event &event, bool synthetic)
     const InputEvent e = inputEvent(event, synthetic);
     if (!m_first)
         m_first = e.time;
-    m_counts.spanUs = std::max(m_counts.spanUs, e.time - *m_first);
-    ++m_counts.events;
+    m_gathered.spanUs = std::max(m_gathered.spanUs, e.time - *m_first);
+    ++m_gathered.events;
     if (const Frame *frame = m_frames.feed(e))
-        ++(frame->kind == Frame::Kind::Loss ? m_counts.dropped : m_counts.reports);
+        ++(frame->kind == Frame::Kind::Loss ? m_gathered.dropped : m_gathered.reports);
 }
 
 void EventRecorder::deviceClosing()

@@ -185,6 +185,15 @@ std::size_t RecordedJoysticks::fastForward(std::optional<std::int64_t> span)
     return count;
 }
 
+std::optional<std::int64_t> RecordedJoysticks::stampAt(std::int64_t span) const
+{
+    const auto due = std::upper_bound(m_due.begin(), m_due.end(), span);
+    if (due == m_due.begin())
+        return std::nullopt;
+    const std::size_t last = static_cast<std::size_t>(due - m_due.begin()) - 1;
+    return later(m_recording.events[last].us, span - m_due[last]);
+}
+
 bool RecordedJoysticks::finished() const
 {
     return !nextDue().has_value();

@@ -74,6 +74,11 @@ public:
     // Events then keep their pace from there. Returns how many were handed
     // over.
     std::size_t fastForward(std::optional<std::int64_t> span = std::nullopt);
+    // The recording's own time span microseconds into its first pass: the
+    // last event due by then, stamped as recorded, and the time since it
+    // on the schedule (on which a clock set back took no time). Nothing
+    // before the first event is due.
+    std::optional<std::int64_t> stampAt(std::int64_t span) const;
     // Every event has been handed over; never while looping a recording
     // that has events.
     bool finished() const;

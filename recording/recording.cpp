@@ -43,6 +43,11 @@ bool Recording::declares(unsigned type, unsigned code) const
         return description.hasKey(code);
     case EV_ABS:
         return description.axis(code) != nullptr;
+    case EV_FF: {
+        const auto ff = std::lower_bound(otherCodes.begin(), otherCodes.end(), Code{EV_FF, 0});
+        const bool any = !description.forceFeedback.empty() || (ff != otherCodes.end() && ff->type == EV_FF);
+        return any && code <= FF_MAX;
+    }
     default:
         return std::binary_search(otherCodes.begin(), otherCodes.end(),
                                   Code{static_cast<std::uint16_t>(type), static_cast<std::uint16_t>(code)});

@@ -21,7 +21,8 @@ struct Recording {
     // An event code of a type other than EV_KEY and EV_ABS that the device
     // declares, such as EV_MSC's MSC_SCAN, which many joysticks send with
     // each button. Kept so that such events can be replayed and written
-    // again.
+    // again. EV_FF's codes are here too, and in description.forceFeedback
+    // as the device's force feedback.
     struct Code {
         std::uint16_t type = 0;
         std::uint16_t code = 0;
@@ -55,9 +56,14 @@ struct Recording {
     ControlValues startState() const;
 
     // The last code of each event type in a file, or -1 for a type without
-    // codes. B: 00 is the mask of the event types themselves.
+    // codes. B: 00 holds EV_SYN's codes as evemu writes it, or the event
+    // types as other writers do: room for either.
     static int lastCode(unsigned type);
-    // Whether the device declares events of type and code (EV_SYN always).
+    // Whether the device sends events of type and code: EV_SYN's always;
+    // EV_FF's of any code up to FF_MAX when it declares force feedback,
+    // since the kernel echoes each effect played (its code the effect's
+    // id) and each gain or autocentre set to every reader; the other
+    // types' codes as declared.
     bool declares(unsigned type, unsigned code) const;
 
     bool operator==(const Recording &) const = default;

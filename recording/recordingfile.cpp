@@ -51,12 +51,19 @@ int RecordingFile::write(std::string_view text)
 {
     if (m_fd < 0)
         return -EBADF;
+    // A disk that fills takes part of the text and then nothing: the file
+    // goes back to where the text began, which is the end of a whole line.
+    // A pipe has no place to go back to (-1).
+    const off_t start = ::lseek(m_fd, 0, SEEK_CUR);
     while (!text.empty()) {
         const ssize_t n = ::write(m_fd, text.data(), text.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return -errno;
+            const int error = -errno;
+            if (start >= 0 && ::ftruncate(m_fd, start) == 0)
+                ::lseek(m_fd, start, SEEK_SET);
+            return error;
         }
         text.remove_prefix(static_cast<std::size_t>(n));
     }

@@ -13,6 +13,10 @@
 #   - SIGTERM and SIGINT end a recording cleanly (status 0, the last line
 #     whole, a file that replays); a stick unplugged while recorded gives
 #     status 1 and a file that replays.
+#   - A force-feedback wheel's recording declares its effects as the node
+#     does (the B: 15 lines of evemu-describe).
+#   - A disk that fills while recording: status 2, a file that ends on a
+#     whole line and replays, and a last word that counts what it holds.
 #   - Mistakes: a file that exists (without --force: status 2, the file
 #     untouched), a folder that cannot be written and a file that takes
 #     nothing (2, the system's reason),
@@ -183,26 +187,16 @@ PY
     fail "the recording and its figures"
 
 # As a device sends it, not waiting for the reader: nothing lost. The
-# kernel's queue holds 64 of these reports, 64 ms; a reader that keeps up
-# loses none, one that does not loses some on every run. A machine so
-# busy that the program (or the emulation, which then sends what is
-# overdue at once) gets no time for that long loses some too, now and
-# then: so a loss counts when every one of three runs has one.
-lossless=""
-for attempt in 1 2 3; do
-    "$emulate" --events "$work/stream.events" "$stick" -- \
-        "$quivermark" --record 0 "$work/fast.evemu" --force --seconds 7 >"$work/fast.out" 2>"$work/fast.err"
-    status=$?
-    [ "$status" -eq 0 ] || fail "--record of the unpaced stream ended with $status: $(cat "$work/fast.err")"
-    dropped=$(grep -c '^E: [0-9.]* 0000 0003 ' "$work/fast.evemu")
-    reports=$(grep -c '^E: [0-9.]* 0000 0000 ' "$work/fast.evemu")
-    if [ "$dropped" -eq 0 ] && [ "$reports" -eq 2000 ]; then
-        lossless=yes
-        break
-    fi
-    echo "run $attempt: $dropped SYN_DROPPED, $reports reports of 2000 (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-done
-[ -n "$lossless" ] || fail "every recording of 1000 reports a second lost reports"
+# kernel's queue holds 64 of these reports, 64 ms; while they stream the
+# node is read at least every 20 ms, and no reader waits for another.
+"$emulate" --events "$work/stream.events" "$stick" -- \
+    "$quivermark" --record 0 "$work/fast.evemu" --force --seconds 7 >"$work/fast.out" 2>"$work/fast.err"
+status=$?
+[ "$status" -eq 0 ] || fail "--record of the unpaced stream ended with $status: $(cat "$work/fast.err")"
+dropped=$(grep -c '^E: [0-9.]* 0000 0003 ' "$work/fast.evemu")
+reports=$(grep -c '^E: [0-9.]* 0000 0000 ' "$work/fast.evemu")
+[ "$dropped" -eq 0 ] && [ "$reports" -eq 2000 ] ||
+    fail "the unpaced recording: $dropped SYN_DROPPED, $reports reports of 2000 (load: $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # replays FILE: the file ends with a whole line and reads back.
 replays() {
@@ -245,6 +239,53 @@ grep -qxF "quivermark: the joystick at ID 0 left while it was recorded; $work/un
 replays "$work/unplugged.evemu"
 [ "$(grep -c '^E: [0-9.]* 0000 0000 ' "$work/unplugged.evemu")" -eq 500 ] ||
     fail "unplugged at 1.5 s: not the 500 reports before"
+
+# A full disk: a 64 KiB file system, mounted for the recording alone,
+# fills while the stream is recorded. Where no mount namespace can be
+# made, a file size limit of 64 KiB fails the writes the same way. The
+# file ends on a whole line and replays, and the last word counts what
+# the file holds.
+mkdir "$work/small"
+fill() {
+    local ns=(unshare --mount)
+    [ "$(id -u)" -eq 0 ] || ns=(unshare --user --map-root-user --mount)
+    if "${ns[@]}" true 2>/dev/null; then
+        full_reason="No space left on device"
+        "${ns[@]}" bash -c 'mount -t tmpfs -o size=64k tmpfs "$1" || exit 99
+            "${@:3}"; status=$?; cp "$1/full.evemu" "$2"; exit $status' fill "$work/small" "$work/full.evemu" "$@"
+    else
+        full_reason="File too large"
+        (ulimit -f 64 && "$@"; status=$?; cp "$work/small/full.evemu" "$work/full.evemu"; exit $status)
+    fi
+}
+fill "$emulate" --paced --events "$work/stream.events" "$stick" -- \
+    "$quivermark" --record 0 "$work/small/full.evemu" >"$work/full.out" 2>"$work/full.err"
+status=$?
+[ "$status" -ne 99 ] || fail "could not mount a small file system"
+[ "$status" -eq 2 ] || fail "a full disk: status $status, want 2: $(cat "$work/full.err")"
+grep -qxF "quivermark: cannot write $work/small/full.evemu: $full_reason" "$work/full.err" ||
+    fail "a full disk, it said: $(cat "$work/full.err")"
+replays "$work/full.evemu"
+events=$(grep -c '^E: ' "$work/full.evemu")
+reports=$(grep -c '^E: [-0-9.]* 0000 0000 ' "$work/full.evemu")
+[ "$reports" -gt 100 ] && [ "$reports" -lt 2000 ] || fail "a full disk: $reports reports in the file"
+grep -qE "^Recorded [0-9.]+ s: $reports reports, $events events, 0 lost \(SYN_DROPPED\), into $work/small/full.evemu$" \
+    "$work/full.out" || fail "a full disk, $reports reports and $events events in the file, it said: $(cat "$work/full.out")"
+
+# A force-feedback wheel: the recording declares the effects the node
+# does, its B: 15 lines those that evemu-describe reads off the same node.
+wheel="$devices/ffwheel.device"
+command -v evemu-describe >/dev/null || fail "evemu-describe (evemu-tools) is not installed"
+"$emulate" "$wheel" -- sh -c 'evemu-describe /dev/input/event*' >"$work/wheel.desc" 2>"$work/wheel.err" ||
+    fail "evemu-describe of the wheel: $(cat "$work/wheel.err")"
+"$emulate" "$wheel" -- "$quivermark" --record 0 "$work/wheel.evemu" --seconds 0.2 >"$work/out" 2>"$work/err" ||
+    fail "--record of the wheel: $(cat "$work/err")"
+grep '^B: 15 ' "$work/wheel.desc" >"$work/wheel.described"
+grep '^B: 15 ' "$work/wheel.evemu" >"$work/wheel.recorded"
+grep -qv '^B: 15\( 00\)*$' "$work/wheel.described" || fail "evemu-describe saw no force feedback on the wheel"
+cmp -s "$work/wheel.described" "$work/wheel.recorded" ||
+    fail "the wheel's B: 15 lines: evemu-describe $(cat "$work/wheel.described"), the recording $(cat "$work/wheel.recorded")"
+replays "$work/wheel.evemu"
 
 # Mistakes. A file that exists stays as it was, with or without a device.
 echo "precious" >"$work/exists.evemu"
@@ -294,4 +335,4 @@ echo "E: 0.000000 0003 0005 0004" >>"$work/cut.evemu"
 status=$?
 [ "$status" -eq 2 ] || fail "a recording that does not read: status $status, want 2"
 grep -qE "^quivermark: $work/cut.evemu:13: " "$work/err" || fail "a recording that does not read: $(cat "$work/err")"
-echo "PASS: a recording of every event, its figures as live, no losses at 1000 reports a second, signals, unplugging and mistakes"
+echo "PASS: a recording of every event, its figures as live, no losses at 1000 reports a second, signals, unplugging, a full disk, force feedback kept and mistakes"

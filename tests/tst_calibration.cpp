@@ -494,13 +494,18 @@ void TestCalibration::readingNeverSetsValues()
             window.tick();
             details->refresh();
         }
-        QTRY_COMPARE_WITH_TIMEOUT((window.tick(), joysticks.state(0) ? joysticks.state(0)->absValue(ABS_Y) : -1), 240,
+        // The clutch let go: once a report tells that it has rested at its
+        // end again it is a pedal, not the wheel's partner in a stick.
+        node->send(report({{EV_ABS, ABS_Y, 255}}));
+        QTRY_COMPARE_WITH_TIMEOUT((window.tick(), joysticks.state(0) ? joysticks.state(0)->absValue(ABS_Y) : -1), 255,
                                   PatienceMs);
         // Values proposed, and the part closed again, write nothing.
         details->openCalibration();
-        details->refresh();
-        QTest::mouseClick(details->calibrationPanel->proposeButton, Qt::LeftButton);
-        QVERIFY(details->calibrationPanel->valueBox(ABS_Y, CalibrationPanel::MinimumColumn)->isEnabled());
+        int scan = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((node->send(report({{EV_MSC, MSC_SCAN, ++scan}})), window.tick(), details->refresh(),
+                                  QTest::mouseClick(details->calibrationPanel->proposeButton, Qt::LeftButton),
+                                  details->calibrationPanel->valueBox(ABS_Y, CalibrationPanel::MinimumColumn)->isEnabled()),
+                                 PatienceMs);
         details->calibrationButton->click();
         details->refresh();
         details->hide();

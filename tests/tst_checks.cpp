@@ -92,11 +92,22 @@ const Device &pad()
     return d;
 }
 
+// The device with one axis elsewhere at the start, on the [-1, 1] scale.
+Device startingAt(Device device, unsigned code, double n);
+
 // A position on the [-1, 1] scale in the axis's units.
 int units(const CheckedAxis &axis, double n)
 {
     return static_cast<int>(std::clamp(std::lround(axis.centre() + n * axis.halfRange()), long(axis.minimum),
                                        long(axis.maximum)));
+}
+
+Device startingAt(Device device, unsigned code, double n)
+{
+    for (CheckedAxis &axis : device.axes)
+        if (axis.code == code)
+            axis.value = units(axis, n);
+    return device;
 }
 
 struct Point {
@@ -227,12 +238,16 @@ private slots:
     void layout_data();
     void layout();
     void layoutFollowsRests();
+    void layoutFromAllThatWasSeen_data();
+    void layoutFromAllThatWasSeen();
     void circularity_data();
     void circularity();
     void missingDirections_data();
     void missingDirections();
     void centre_data();
     void centre();
+    void rmsCircularity_data();
+    void rmsCircularity();
     void travel_data();
     void travel();
     void hats_data();
@@ -350,6 +365,93 @@ void TestChecks::layoutFollowsRests()
     QCOMPARE(r.sticks.at(1).sectorsReached, 0);
     QCOMPARE(q(r.sticks.at(1).circularity.nextStep),
              QStringLiteral("Circle the right stick slowly along its edge, twice"));
+}
+
+void TestChecks::layoutFromAllThatWasSeen_data()
+{
+    QTest::addColumn<Device>("device");
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<QString>("roles");
+    QTest::addColumn<int>("sectors"); // of the first stick, -1 for no stick
+    QTest::addColumn<qint64>("intervals"); // -1: not counted
+
+    const QString padRoles = roles(pad().checks().results());
+
+    // Once round, from the right edge, a report a millisecond.
+    Events holdAtEdge = moved(arc(0.95, 0, 360, 1));
+    // Held at the right edge for 2.5 s, then half round again.
+    along(holdAtEdge, arc(0.95, 0, 180, 1), every(ms(360) + ms(2500), ms(1), 180));
+    QTest::newRow("circled, held at the right edge for 2.5 s, circled again: still a stick, and what it saw")
+        << pad() << holdAtEdge << padRoles << 72 << qint64(359 + 179);
+
+    Events holdLonger = moved(arc(0.95, 0, 360, 1));
+    along(holdLonger, arc(0.95, 0, 360, 1), every(ms(360) + ms(3000), ms(1), 360));
+    QTest::newRow("held at the edge for 3 s between two circles") << pad() << holdLonger << padRoles << 72
+                                                                  << qint64(359 + 359);
+
+    // Until ABS_Y moves as well, ABS_X may be a pedal pressed at the start:
+    // the first few reports are not timed.
+    QTest::newRow("pushed to the right edge as the checks start, then circled")
+        << startingAt(pad(), ABS_X, 1) << moved(arc(0.95, 0, 720, 1)) << padRoles << 72 << qint64(-1);
+
+    // The flight stick moving by itself as the checks start, both axes
+    // near their ends, ABS_Y turning slowly there and coming back: it is a
+    // stick at once, which has reached the two sectors it went through.
+    const Device flight = fixture("flightstick");
+    Events swaying;
+    for (int k = 0; k <= 50; ++k) {
+        const double t = k * 0.01;
+        swaying.atUs(ms(10 * k))
+            .abs(ABS_X, units(flight.axis(ABS_X), std::sin(0.82 + 2 * std::numbers::pi * t / 4)))
+            .abs(ABS_Y, units(flight.axis(ABS_Y), std::sin(1.05 + 2 * std::numbers::pi * t / 3)))
+            .syn();
+    }
+    QTest::newRow("a flight stick caught moving near its edge as the checks start")
+        << startingAt(startingAt(flight, ABS_X, std::sin(0.82)), ABS_Y, std::sin(1.05)) << swaying
+        << roles(flight.checks().results()) << 2 << qint64(-1);
+
+    // The clutch of the wheel pressed and let go twice, resting at its
+    // maximum between and after; the wheel turned both ways.
+    const Device wheel = fixture("wheel");
+    Events pedalling;
+    for (int k = 0; k < 2; ++k)
+        pedalling.atUs(ms(3000 * k)).abs(ABS_Y, 0).abs(ABS_X, k ? 0 : 65535).syn()
+            .atUs(ms(3000 * k + 200)).abs(ABS_Y, 255).abs(ABS_X, 32768).syn();
+    pedalling.atUs(ms(8500)).abs(ABS_X, 32800).syn();
+    QTest::newRow("a wheel's pedal pressed and let go, resting at its maximum: travel")
+        << wheel << pedalling << roles(wheel.checks().results()) << -1 << qint64(0);
+
+    // Both triggers of the pad pulled all the way and let go, then rested.
+    Events triggers;
+    for (unsigned code : {ABS_Z, ABS_RZ})
+        triggers.absReports(code, code == ABS_Z ? 0 : ms(600), ms(10), 52, [](int k) { return k < 26 ? k * 10 : 510 - k * 10; });
+    triggers.atUs(ms(4000)).abs(ABS_HAT0X, 1).syn();
+    QTest::newRow("a pad's triggers pulled and let go, resting at their minimum: travel")
+        << pad() << triggers << padRoles << 0 << qint64(0);
+}
+
+void TestChecks::layoutFromAllThatWasSeen()
+{
+    QFETCH(Device, device);
+    QFETCH(Events, events);
+    QFETCH(QString, roles);
+    QFETCH(int, sectors);
+    QFETCH(qint64, intervals);
+
+    FedChecks checks = device.checks();
+    feed(checks, events);
+    const CheckResults r = checks.results();
+    QCOMPARE(::roles(r), roles);
+    if (sectors < 0) {
+        QVERIFY(r.sticks.empty());
+    } else {
+        QCOMPARE(r.sticks.at(0).sectorsReached, sectors);
+        QCOMPARE(q(r.sticks.at(0).xAxis), QStringLiteral("ABS_X"));
+    }
+    if (intervals >= 0)
+        QCOMPARE(qint64(r.polling.intervals), intervals);
+    for (const AxisLayout::Role &role : r.axes)
+        QVERIFY2(!role.reason.empty(), AxisLayout::ruleName(role.rule));
 }
 
 void TestChecks::circularity_data()
@@ -502,6 +604,32 @@ void TestChecks::centre_data()
     QTest::newRow("released twice from the right to either side: no spread")
         << at(at(at(at(Events(), 0, 1, 0), ms(10), 0.03, 0), ms(1000), 1, 0), ms(1010), -0.03, 0) << ms(2000)
         << Verdict::Sound << 2 << 3.0 << D() << D(0) << 3;
+    // Noise as a pot's wiper gives it: between two readings, every 10 ms.
+    const auto noisyAt = [&](Events &&events, Micros from, Micros to, double nx, double noise) -> Events && {
+        for (Micros t = from; t <= to; t += ms(10))
+            events.atUs(t).abs(ABS_X, units(x, nx + ((t / ms(10)) % 2 ? noise : -noise))).abs(ABS_Y, units(y, 0)).syn();
+        return std::move(events);
+    };
+    // On the [-1, 1] scale, 1 % of the range is 0.02.
+    QTest::newRow("noise of ±0.76 % of the range about +2 %")
+        << noisyAt(Events(), 0, ms(1000), 0.02, 0.0152) << ms(1000) << Verdict::Sound << 1 << 2.0 << D(0) << D() << 7;
+    QTest::newRow("noise of ±1 % of the range about the centre")
+        << noisyAt(Events(), 0, ms(1000), 0, 0.02) << ms(1000) << Verdict::Sound << 1 << 0.0 << D() << D() << 7;
+    // The first rest shows a noise of 1 % of the range (SD), so the band
+    // widens to 3 %: the second, at ±2 %, is a rest as well.
+    QTest::newRow("noise of ±1 %, then of ±2 % once it has rested")
+        << noisyAt(at(noisyAt(Events(), 0, ms(1000), 0, 0.02), ms(1005), 1, 0), ms(1010), ms(2000), 0, 0.04)
+        << ms(2000) << Verdict::Sound << 2 << 0.0 << D() << D() << 10;
+    QTest::newRow("resting 30 % off centre for two seconds: drifting")
+        << at(Events(), 0, 0.3, 0) << ms(2000) << Verdict::Drifting << 1 << 30.0 << D(0) << D() << 30;
+    QTest::newRow("let go to 30 % down and to the right after circling: drifting")
+        << at(moved(arc(1, 0, 720, 1)), ms(720), 0.3 / std::sqrt(2.0), 0.3 / std::sqrt(2.0)) << ms(2800)
+        << Verdict::Drifting << 1 << 30.0 << D(315) << D() << 30;
+    QTest::newRow("30 % off centre for less than two seconds: not yet")
+        << at(Events(), 0, 0.3, 0) << ms(1999) << Verdict::NotYet << 0 << 0.0 << D() << D() << 0;
+    // 2634.5 units out: a dead zone of 8 % (2622 units) would not cover it.
+    QTest::newRow("a rest 8.04 % out") << at(Events(), 0, 0.0804, 0) << ms(1000) << Verdict::Worn << 1 << 8.04 << D(0)
+                                       << D() << 9;
     QTest::newRow("never let go") << moved(arc(1, 0, 720, 1)) << ms(719) << Verdict::NotYet << 0 << 0.0 << D() << D()
                                   << 0;
     QTest::newRow("let go for less than half a second") << at(moved(arc(1, 0, 720, 1)), ms(720), 0, 0) << ms(1219)
@@ -541,8 +669,52 @@ void TestChecks::centre()
     } else {
         QCOMPARE(s.centre.figure, "rest_offset_percent");
         QCOMPARE(s.centre.value, s.restOffsetPercent);
-        QVERIFY(s.deadZonePercent >= s.restOffsetPercent - 0.05);
+        // The suggestion covers the rest, to the unit.
+        const double half = pad().axis(ABS_X).halfRange();
+        QVERIFY2(s.deadZoneUnits >= std::floor(s.restOffsetPercent / 100 * half),
+                 qPrintable(QStringLiteral("%1 units for a rest %2 units out")
+                                .arg(s.deadZoneUnits)
+                                .arg(s.restOffsetPercent / 100 * half)));
     }
+}
+
+void TestChecks::rmsCircularity_data()
+{
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<int>("sectors");
+    QTest::addColumn<double>("rms");
+    QTest::addColumn<double>("within");
+
+    QTest::newRow("a circle of radius 1") << moved(arc(1, 0, 720, 1)) << 48 << 0.0 << 0.1;
+    QTest::newRow("radius 0.9") << moved(arc(0.9, 0, 720, 1)) << 48 << 10.0 << 0.1;
+    QTest::newRow("radius 0.8") << moved(arc(0.8, 0, 720, 1)) << 48 << 20.0 << 0.1;
+    // Four sectors of 7.5° at 0.7, the others at 0.9: sqrt((4 * 0.3² + 44 *
+    // 0.1²) / 48), where the mean |r - 1| is 11.7 %.
+    std::vector<Point> dented = arc(0.9, 0, 90, 1);
+    for (const std::vector<Point> &part : {arc(0.7, 90, 120, 1), arc(0.9, 120, 360, 1)})
+        dented.insert(dented.end(), part.begin(), part.end());
+    QTest::newRow("radius 0.9, dented to 0.7 over 90–120°") << moved(dented) << 48 << 12.91 << 0.1;
+    // Each sector's furthest point is at its edge nearer a diagonal, out
+    // 1 / cos(7.5° k), k = 1 ... 6, in each eighth; sampled every 0.5°, half
+    // of them fall a little short of it.
+    QTest::newRow("a square gate") << moved(squareGate(0.5)) << 48 << 21.27 << 0.5;
+    QTest::newRow("the upper half at 0.9: over the sectors reached") << moved(arc(0.9, 0, 180, 1)) << 24 << 10.0
+                                                                      << 0.1;
+    QTest::newRow("within 0.15 of the centre: none") << moved(arc(0.15, 0, 720, 1)) << 0 << 0.0 << 0.0;
+}
+
+void TestChecks::rmsCircularity()
+{
+    QFETCH(Events, events);
+    QFETCH(int, sectors);
+    QFETCH(double, rms);
+    QFETCH(double, within);
+
+    FedChecks checks = pad().checks();
+    feed(checks, events);
+    const StickResult s = checks.results().sticks.at(0);
+    QCOMPARE(s.rmsSectorsReached, sectors);
+    QVERIFY2(std::abs(s.circularityRmsPercent - rms) <= within, qPrintable(QString::number(s.circularityRmsPercent)));
 }
 
 void TestChecks::travel_data()
@@ -730,24 +902,39 @@ void TestChecks::polling_data()
     QTest::addColumn<std::optional<double>>("reporting"); // us, within 1 %
     QTest::addColumn<std::optional<double>>("movingRate"); // Hz, within 1 %
     QTest::addColumn<bool>("steady");                      // all within 10 % of a multiple
+    QTest::addColumn<std::optional<double>>("stability");  // %, within 0.1
+    QTest::addColumn<std::optional<double>>("jitter");     // us, within 1 %
 
     using D = std::optional<double>;
     QTest::newRow("exactly 1000 a second") << circling(std::vector<Micros>(2500, ms(1))) << qint64(2500)
-                                           << Verdict::Sound << 1000 << D(1000) << D(1000) << true;
+                                           << Verdict::Sound << 1000 << D(1000) << D(1000) << true << D() << D();
     std::vector<Micros> grid;
     for (int k = 0; k < 2400; ++k)
         grid.push_back(ms(4 * (1 + k % 3)));
     QTest::newRow("changes on a 4 ms grid: 4, 8 and 12 ms in turn")
-        << circling(grid) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true;
+        << circling(grid) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true << D() << D();
     std::vector<Micros> mostlyEight;
     for (int k = 0; k < 2400; ++k)
         mostlyEight.push_back(k % 10 == 4 ? ms(4) : k % 10 == 9 ? ms(12) : ms(8));
     QTest::newRow("changes on a 4 ms grid, mostly 8 ms apart")
-        << circling(mostlyEight) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true;
+        << circling(mostlyEight) << qint64(2400) << Verdict::Sound << 250 << D(4000) << D(125) << true << D() << D();
     QTest::newRow("8 ms, give or take 2 ms") << circling(spread(2400, ms(6), ms(10))) << qint64(2400)
-                                             << Verdict::Faulty << 125 << D() << D(125) << false;
+                                             << Verdict::Faulty << 125 << D(8000) << D(125) << false << D() << D();
+    std::vector<Micros> alternating;
+    for (int k = 0; k < 2400; ++k)
+        alternating.push_back(ms(k % 2 ? 45 : 25));
+    // Each interval counts for itself, however long: 45 ms lies 5 ms off
+    // the 50 ms of two 25 ms intervals.
+    QTest::newRow("25 and 45 ms in turn") << circling(alternating) << qint64(2400) << Verdict::Faulty << 0 << D(25000)
+                                         << D(1000.0 / 35) << false << D(50) << D(2500);
+    std::vector<Micros> sparse;
+    for (int k = 0; k < 2400; ++k)
+        sparse.push_back(ms(1 + k % 16));
+    QTest::newRow("polled every 1 ms, changes 1 to 16 ms apart")
+        << circling(sparse) << qint64(2400) << Verdict::Sound << 1000 << D(1000) << D(1000.0 / 8.5) << true << D()
+        << D();
     QTest::newRow("1999 intervals: not yet") << circling(std::vector<Micros>(1999, ms(1))) << qint64(1999)
-                                             << Verdict::NotYet << 1000 << D(1000) << D(1000) << true;
+                                             << Verdict::NotYet << 1000 << D(1000) << D(1000) << true << D() << D();
     // Ten strokes of 300 reports with half a second's rest between them:
     // the rests are pauses, not intervals.
     std::vector<Micros> strokes;
@@ -757,16 +944,16 @@ void TestChecks::polling_data()
         strokes.insert(strokes.end(), 299, ms(1));
     }
     QTest::newRow("strokes with rests between them") << circling(strokes) << qint64(2990) << Verdict::Sound << 1000
-                                                      << D(1000) << D(1000) << true;
+                                                      << D(1000) << D(1000) << true << D() << D();
     Events stepped;
     circling(stepped, std::vector<Micros>(1500, ms(1)), ms(60000));
     circling(stepped, std::vector<Micros>(1500, ms(1)), ms(1000));
     QTest::newRow("the clock set back: no interval across it") << stepped << qint64(3000) << Verdict::Sound << 1000
-                                                               << D(1000) << D(1000) << true;
+                                                               << D(1000) << D(1000) << true << D() << D();
     QTest::newRow("reports that move no stick are not timed")
         << Events().absReports(ABS_Z, 0, ms(1), 3000, [](int k) { return k % 256; }).absReports(
                ABS_HAT0X, ms(3000), ms(1), 3000, [](int k) { return k % 3 - 1; })
-        << qint64(0) << Verdict::NotYet << 0 << D() << D() << false;
+        << qint64(0) << Verdict::NotYet << 0 << D() << D() << false << D() << D();
 }
 
 void TestChecks::polling()
@@ -778,6 +965,8 @@ void TestChecks::polling()
     QFETCH(std::optional<double>, reporting);
     QFETCH(std::optional<double>, movingRate);
     QFETCH(bool, steady);
+    QFETCH(std::optional<double>, stability);
+    QFETCH(std::optional<double>, jitter);
 
     FedChecks checks = pad().checks();
     feed(checks, events);
@@ -798,6 +987,10 @@ void TestChecks::polling()
     }
     if (steady)
         QVERIFY2(p.jitterUs < 1, qPrintable(QString::number(p.jitterUs)));
+    if (stability)
+        QVERIFY2(std::abs(p.stabilityPercent - *stability) < 0.1, qPrintable(QString::number(p.stabilityPercent)));
+    if (jitter)
+        QVERIFY2(std::abs(p.jitterUs / *jitter - 1) < 0.01, qPrintable(QString::number(p.jitterUs)));
     std::uint64_t binned = p.histogramOverflow;
     for (std::uint32_t count : p.histogram)
         binned += count;

@@ -1,8 +1,10 @@
 // The Checks part of the device details over a scripted pad: the verdict
 // lines after a session (a circle, a rest, the buttons, a trigger pull),
-// the stick plot's outline and the report intervals drawn off screen,
-// drawing again only on a change, Reset, and checks neither made nor fed
-// while the part is closed.
+// every text of the table whole at the window's widths, the stick plot's
+// outline with the last second's trail over it and the report intervals
+// with the interval's marker over their bars, drawn off screen, drawing
+// again only on a change, Reset, and checks neither made nor fed while the
+// part is closed.
 #include "checksformat.h"
 #include "checkstablemodel.h"
 #include "detailswindow.h"
@@ -12,6 +14,8 @@
 #include "scriptedjoysticks.h"
 #include "stickplotview.h"
 
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <linux/input.h>
@@ -115,6 +119,35 @@ Pixels pixels(const QImage &picture, const QColor &colour)
                 ++p.above;
         }
     return p;
+}
+
+// What the table shows of each cell, drawn as it is and again with
+// nothing elided: a cell whose text does not fit looks different.
+struct CutCells {
+    QStringList cut;
+    QStringList hidden; // rows not wholly inside the table
+};
+
+CutCells cutCells(QTableView &table, const std::vector<int> &columns)
+{
+    CutCells out;
+    const Qt::TextElideMode mode = table.textElideMode();
+    const QImage elided = table.viewport()->grab().toImage();
+    table.setTextElideMode(Qt::ElideNone);
+    const QImage whole = table.viewport()->grab().toImage();
+    table.setTextElideMode(mode);
+    const QAbstractItemModel &model = *table.model();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c : columns) {
+            const QModelIndex index = model.index(r, c);
+            const QRect cell = table.visualRect(index);
+            if (!table.viewport()->rect().contains(cell))
+                out.hidden << index.data().toString();
+            else if (elided.copy(cell) != whole.copy(cell))
+                out.cut << index.data().toString();
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -230,6 +263,75 @@ private slots:
         QCOMPARE(ChecksFormat::verdictColour(verdict), colour);
     }
 
+    void figuresShowWhole_data()
+    {
+        QTest::addColumn<int>("width"); // of the window; 0: as it opens here
+        QTest::addColumn<bool>("session");
+        // As it opens beside the main window on the test's 800x600 screen,
+        // and 900 wide: its own width, which it keeps on a 1024x768 screen.
+        for (int width : {0, 900})
+            for (bool session : {false, true})
+                QTest::addRow("%s, %s", width ? "900 wide" : "as it opens",
+                              session ? "after a session" : "before anything moves")
+                    << width << session;
+    }
+    void figuresShowWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, session);
+        DetailsWindow *w = openChecks();
+        if (width)
+            w->resize(width, w->height());
+        QTRY_COMPARE(checks(w).rowCount(), 9);
+        if (session) {
+            joysticks->send(0, ::session());
+            QTRY_COMPARE(verdict(w, QStringLiteral("Polling")), QStringLiteral("sound"));
+            QTRY_COMPARE(verdict(w, QStringLiteral("Buttons")), QStringLiteral("sound"));
+        }
+        w->refresh();
+        QCoreApplication::processEvents();
+        const CutCells cells =
+            cutCells(*w->checksTable, {ChecksTableModel::CheckColumn, ChecksTableModel::VerdictColumn,
+                                       ChecksTableModel::FigureColumn, ChecksTableModel::NextStepColumn});
+        QVERIFY2(cells.cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cells.cut.join(QStringLiteral(" | "))));
+        QVERIFY2(cells.hidden.isEmpty(),
+                 qPrintable(QStringLiteral("out of view: ") + cells.hidden.join(QStringLiteral(" | "))));
+        // And no room to spare below the last row.
+        QCOMPARE(w->checksTable->viewport()->height(), w->checksTable->verticalHeader()->length());
+    }
+
+    void unitsStayWithTheirNumbers_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("centre") << QStringLiteral("offset 0.0 % at 315°; dead zone 0 % (flat 0.4 %)");
+        QTest::newRow("polling") << QStringLiteral("stability 100.0 % at 1.000 ms (1000 Hz), jitter 0 µs");
+    }
+    void unitsStayWithTheirNumbers()
+    {
+        QFETCH(QString, figure);
+        ChecksTableModel model;
+        model.setLines({{QString(), Verdict::Sound, figure, {}}});
+        const QString shown = model.index(0, ChecksTableModel::FigureColumn).data().toString();
+        // Wrapped at every width down to a third of its own, as the table
+        // wraps a cell's text, no line starts with a unit.
+        const QFont font(QStringLiteral("Liberation Sans"), 9);
+        const int whole = QFontMetrics(font).horizontalAdvance(shown);
+        for (int width = whole; width > whole / 3; --width) {
+            QTextLayout layout(shown, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                const QString text = shown.mid(line.textStart(), line.textLength());
+                QVERIFY2(!QRegularExpression(QStringLiteral("^(%|ms|µs|Hz)")).match(text).hasMatch(),
+                         qPrintable(QStringLiteral("at %1 px: \"%2\"").arg(width).arg(text)));
+            }
+            layout.endLayout();
+        }
+    }
+
     void outline_data()
     {
         QTest::addColumn<double>("turn"); // degrees the left stick goes round
@@ -273,6 +375,29 @@ private slots:
             QCOMPARE(outline.above, outline.total);
         // The right stick never moved.
         QCOMPARE(pixels(w->stickPlots()[1]->picture(), StickPlotView::OutlineColour).total, 0);
+    }
+
+    void trailOverOutline()
+    {
+        // Circled all round once, and lately round the upper half at the
+        // edge, where the outline runs.
+        StickPlot plot;
+        plot.label = "left stick";
+        plot.sectorRadius.fill(1.0);
+        for (int k = 0; k <= 180; ++k) {
+            const double a = k * std::numbers::pi / 180;
+            plot.trail.push_back({std::cos(a), -std::sin(a)});
+        }
+        plot.current = plot.trail.back();
+        StickPlotView view;
+        view.setPlot(plot);
+
+        const Pixels trail = pixels(view.picture(), StickPlotView::TrailColour);
+        QVERIFY2(trail.nearCircle > 200, qPrintable(QString::number(trail.nearCircle)));
+        QCOMPARE(trail.nearCircle, trail.total);
+        // And where the trail is not, the outline.
+        const Pixels outline = pixels(view.picture(), StickPlotView::OutlineColour);
+        QVERIFY2(outline.total - outline.above > 200, qPrintable(QString::number(outline.total - outline.above)));
     }
 
     void drawsOnlyOnAChange()
@@ -320,6 +445,52 @@ private slots:
         const int bottom = IntervalHistogramView::Top + IntervalHistogramView::PlotHeight - 1;
         QCOMPARE(picture.pixel(oneMs, bottom), IntervalHistogramView::BarColour.rgb());
         QCOMPARE(picture.pixel(oneMs + 40, bottom), QColor(Qt::white).rgb());
+    }
+
+    void intervalMarker_data()
+    {
+        QTest::addColumn<double>("intervalUs");
+        QTest::newRow("1000 Hz") << 1000.0;
+        QTest::newRow("125 Hz") << 8000.0;
+        QTest::newRow("within a bin") << 4062.5;
+    }
+    void intervalMarker()
+    {
+        QFETCH(double, intervalUs);
+        // A steady device: nearly every interval in the reporting
+        // interval's bin, a few beside it.
+        const int bin = int(intervalUs / PollingResult::HistogramBinWidth);
+        PollingResult polling;
+        polling.histogram[std::size_t(bin - 1)] = 3;
+        polling.histogram[std::size_t(bin)] = 2000;
+        polling.histogram[std::size_t(bin + 1)] = 3;
+        polling.intervals = 2006;
+        polling.reportingIntervalUs = intervalUs;
+        IntervalHistogramView view;
+        view.setPolling(polling);
+
+        const QImage &picture = view.picture();
+        const int bottom = IntervalHistogramView::Top + IntervalHistogramView::PlotHeight;
+        const auto count = [&](const QColor &colour, int left, int right) {
+            int n = 0;
+            for (int y = IntervalHistogramView::Top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    n += picture.pixel(x, y) == colour.rgb();
+            return n;
+        };
+        // The marker, in dashes over most of the plot's height, in one
+        // column at most a pixel from where the interval lies.
+        const double at = IntervalHistogramView::Left
+                          + intervalUs / PollingResult::HistogramBinWidth * IntervalHistogramView::BarWidth;
+        const int marker = count(IntervalHistogramView::IntervalColour, 0, picture.width());
+        QVERIFY2(marker > IntervalHistogramView::PlotHeight / 2, qPrintable(QString::number(marker)));
+        const int column = int(std::floor(at - 1));
+        QCOMPARE(count(IntervalHistogramView::IntervalColour, column, column + 2), marker);
+        // Its bar, the tallest, still shows as a bar: a whole column of it
+        // at least.
+        const int binLeft = IntervalHistogramView::Left + bin * IntervalHistogramView::BarWidth;
+        QVERIFY(count(IntervalHistogramView::BarColour, binLeft, binLeft + IntervalHistogramView::BarWidth)
+                >= IntervalHistogramView::PlotHeight);
     }
 
     void resetStartsTheChecksAfresh()
@@ -381,6 +552,8 @@ private slots:
         QVERIFY(w->checksPanel->isVisible());
         QVERIFY(w->watch().checks());
         QCOMPARE(w->stickPlots().size(), std::size_t(2));
+        // The part at the top of the view.
+        QCOMPARE(w->contentScroll->verticalScrollBar()->value(), w->checksButton->y());
     }
 };
 

@@ -233,6 +233,37 @@ private slots:
         QTRY_COMPARE(w->lostValue->text(), QStringLiteral("1"));
     }
 
+    void watchStartsWhenItBegins()
+    {
+        // A second pad streams for a second while the details watch the
+        // first: nobody reads it, and its events wait.
+        joysticks->plug(3, hotas());
+        DetailsWindow *w = open();
+        EventScript past;
+        for (int i = 0; i < 1000; ++i)
+            past.at(1000 + i).abs(ABS_X, i % 2 ? 100 : 900).syn();
+        past.at(2000).abs(ABS_X, 400).key(BTN_THUMB, 1).syn();
+        joysticks->send(3, past);
+
+        // Switched to it seven seconds later, the details count what it
+        // sends from then on, from where the past left it.
+        chooseDevice(3);
+        joysticks->send(3, EventScript()
+                               .at(9000).abs(ABS_X, 500).syn()
+                               .at(9004).abs(ABS_X, 450).syn()
+                               .at(9008).key(BTN_TRIGGER, 1).syn());
+        QTRY_COMPARE(w->buttonGrid->cells().at(0).down, true);
+        QCOMPARE(w->reportCountValue->text(), QStringLiteral("3"));
+        QCOMPARE(w->clockStepsValue->text(), QStringLiteral("0"));
+        QCOMPARE(w->lostValue->text(), QStringLiteral("0"));
+        QCOMPARE(w->pausesValue->text(), QStringLiteral("0"));
+        QCOMPARE(w->intervalP50Value->text(), QStringLiteral("4.000 ms"));
+        QCOMPARE(cell(w, 0, 7), QStringLiteral("400")); // lowest
+        QCOMPARE(cell(w, 0, 8), QStringLiteral("500")); // highest
+        // Held since before the watch: down, never pressed within it.
+        QCOMPARE(w->buttonGrid->cells().at(1), (ButtonGrid::Cell{"BTN_THUMB", true, 0, 0}));
+    }
+
     void copyPutsTheReportOnTheClipboard()
     {
         DetailsWindow *w = open();

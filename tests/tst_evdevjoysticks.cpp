@@ -594,7 +594,10 @@ void TestEvdevJoysticks::readError()
     const input_event half{};
     QCOMPARE(write(deviceEnd, &half, sizeof half / 2), ssize_t(sizeof half / 2));
     StateRecords records(*m_joysticks);
-    QCOMPARE(records.read(0), -EINVAL);
+    // The reader's thread meets it; the first read after that tells it.
+    int rc = 0;
+    QVERIFY(QTest::qWaitFor([&] { return (rc = records.read(0)) != 0; }));
+    QCOMPARE(rc, -EINVAL);
     JoystickCapabilities c{};
     QCOMPARE(records.capabilities(0, &c), JoystickStatus::Ok);
     JoystickPosition failed{};

@@ -18,12 +18,18 @@
 
 #include <linux/input.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -53,6 +59,9 @@ private slots:
     void lostReports();
     void failingRead();
     void eventsOnTheMonotonicClock();
+    void settingTheClock_data();
+    void settingTheClock();
+    void reportsBeforeTheClockIsSet();
 
 private:
     std::unique_ptr<EmulatedEvdevNode> plug(const char *name, int number);
@@ -237,10 +246,15 @@ void TestFaults::failingRead()
 
     for (int error : {EIO, EINVAL, EINTR}) {
         stick->failReads(error);
-        QCOMPARE(tick(), QStringLiteral("UNABLE TO QUERRY DATA!"));
+        // The driver's thread reads the node once it has a report (one
+        // that changes something, or the node passes on nothing), and
+        // meets the failure; the first tick after that tells it.
+        stick->send(report({{EV_ABS, ABS_Y, 100 + error}, {EV_KEY, BTN_THUMB, error == EINTR ? 0 : 1}}));
+        QString told;
+        QVERIFY(QTest::qWaitFor([&] { return (told = tick()) != ok; }));
+        QCOMPARE(told, QStringLiteral("UNABLE TO QUERRY DATA!"));
         // The device is still there, and the next tick reads it again.
         QCOMPARE(tick(), ok);
-        stick->send(report({{EV_KEY, BTN_THUMB, error == EINTR ? 0 : 1}}));
         JoystickPosition info{};
         QTRY_VERIFY(pos(&info) == JoystickStatus::Ok && info.buttons == (error == EINTR ? 0u : 2u));
     }
@@ -269,6 +283,97 @@ void TestFaults::eventsOnTheMonotonicClock()
     QVERIFY2(std::abs(observer.stamp->tv_sec - sent.tv_sec) <= 60,
              qPrintable(QStringLiteral("stamped %1 s, monotonic clock at %2 s").arg(observer.stamp->tv_sec).arg(sent.tv_sec)));
     m_joysticks->unwatch(&observer);
+}
+
+void TestFaults::settingTheClock_data()
+{
+    QTest::addColumn<bool>("waiting"); // a report waits when the clock is set
+    QTest::addColumn<int>("clock");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("a report waits: it goes") << true << int(CLOCK_MONOTONIC) << true;
+    QTest::newRow("nothing waits: nothing goes") << false << int(CLOCK_MONOTONIC) << false;
+    QTest::newRow("the same clock again: nothing goes") << true << int(CLOCK_REALTIME) << false;
+}
+
+// A reader that sets its clock loses what waited, stamped on the old one,
+// and finds SYN_DROPPED on the new one in its place, as from the kernel.
+void TestFaults::settingTheClock()
+{
+    QFETCH(bool, waiting);
+    QFETCH(int, clock);
+    QFETCH(bool, dropped);
+    auto stick = plug("flightstick", 3);
+    const int fd = ::open(stick->devnode().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QVERIFY(stick->waitOpened(Patience));
+    if (waiting)
+        stick->send(report({{EV_ABS, ABS_X, 1000}}));
+    QCOMPARE(::ioctl(fd, EVIOCSCLOCKID, &clock), 0);
+    timespec set{};
+    clock_gettime(clock, &set);
+    stick->send(report({{EV_ABS, ABS_X, 10}}));
+
+    std::vector<input_event> read;
+    QTRY_VERIFY([&] {
+        input_event buffer[64];
+        const ssize_t bytes = ::read(fd, buffer, sizeof buffer);
+        if (bytes > 0)
+            read.insert(read.end(), buffer, buffer + bytes / ssize_t(sizeof(input_event)));
+        return !read.empty() && read.back().type == EV_SYN && read.back().code == SYN_REPORT
+               && read.size() >= 2 && read[read.size() - 2].value == 10;
+    }());
+    ::close(fd);
+
+    QStringList got;
+    for (const input_event &e : read)
+        got << QStringLiteral("%1/%2/%3").arg(e.type).arg(e.code).arg(e.value);
+    QStringList want;
+    if (dropped)
+        want << QStringLiteral("0/%1/0").arg(SYN_DROPPED);
+    else if (waiting)
+        want << QStringLiteral("3/0/1000") << QStringLiteral("0/0/0");
+    want << QStringLiteral("3/0/10") << QStringLiteral("0/0/0");
+    QCOMPARE(got, want);
+    // Everything after the change is on the new clock: the drop no later
+    // than the change, the report no earlier.
+    const long long setUs = set.tv_sec * 1000000LL + set.tv_nsec / 1000;
+    const auto us = [](const input_event &e) { return e.input_event_sec * 1000000LL + e.input_event_usec; };
+    if (dropped)
+        QVERIFY2(us(read.front()) <= setUs && us(read.front()) > setUs - 60000000,
+                 qPrintable(QStringLiteral("%1 us, set at %2").arg(us(read.front())).arg(setUs)));
+    QVERIFY2(us(read.back()) >= setUs && us(read.back()) < setUs + 60000000,
+             qPrintable(QStringLiteral("%1 us, set at %2").arg(us(read.back())).arg(setUs)));
+}
+
+// A report the stick sent while the driver opened it, before the driver
+// set its clock, is the past: neither a clock step nor a loss reaches the
+// observer, yet the state holds it.
+void TestFaults::reportsBeforeTheClockIsSet()
+{
+    struct Seen final : EventObserver {
+        std::vector<input_event> events;
+        void deviceEvent(const input_event &event, bool) override { events.push_back(event); }
+    } observer;
+
+    auto stick = plug("flightstick", 3);
+    stick->sendAtNextClockSet(report({{EV_ABS, ABS_X, 1000}, {EV_KEY, BTN_TRIGGER, 1}}));
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    m_joysticks->watch(0, &observer);
+    timespec sent{};
+    clock_gettime(CLOCK_MONOTONIC, &sent);
+    stick->send(report({{EV_ABS, ABS_X, 10}}));
+    QTRY_VERIFY(m_joysticks->readNow(0) == 0
+                && std::any_of(observer.events.begin(), observer.events.end(),
+                               [](const input_event &e) { return e.type == EV_ABS && e.value == 10; }));
+    m_joysticks->unwatch(&observer);
+    for (const input_event &e : observer.events) {
+        QVERIFY(!(e.type == EV_SYN && e.code == SYN_DROPPED));
+        QVERIFY2(std::abs(e.input_event_sec - sent.tv_sec) <= 60,
+                 qPrintable(QStringLiteral("stamped %1 s, monotonic clock at %2 s").arg(e.input_event_sec).arg(sent.tv_sec)));
+    }
+    JoystickPosition info{};
+    QCOMPARE(pos(&info), JoystickStatus::Ok);
+    QCOMPARE(info.buttons, 1u);
 }
 
 int main(int argc, char **argv)

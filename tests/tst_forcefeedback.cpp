@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -109,6 +110,15 @@ const Request *find(const EmulatedEvdevNode &node, std::vector<Request> &log, Re
     return nullptr;
 }
 
+// What the device plays now, each effect as the log tells it.
+QStringList effectsPlaying(const EmulatedEvdevNode &node)
+{
+    QStringList out;
+    for (const ff_effect &e : node.forceFeedback().effectsPlaying())
+        out << QString::fromStdString(EmulatedForceFeedback::effectText(e));
+    return out;
+}
+
 ff_effect rumbleEffect()
 {
     ff_effect e{};
@@ -144,6 +154,7 @@ private slots:
     void nodeRefusesAsTheKernel_data();
     void nodeRefusesAsTheKernel();
     void closingRemovesTheFilesEffects();
+    void updateReplacesTheEffect();
 
     // The player.
     void playsUntilItsEnd_data();
@@ -151,6 +162,9 @@ private slots:
     void feelLastsUntilReleased_data();
     void feelLastsUntilReleased();
     void stopAllEndsALongEffectAtOnce();
+    void playAgainReplaces_data();
+    void playAgainReplaces();
+    void replacedThenRefused();
     void settings_data();
     void settings();
     void notWritable_data();
@@ -328,26 +342,33 @@ void TestForceFeedback::outcomeTexts_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("replaced"); // by this effect, or on the way to a failure
 
-    QTest::newRow("played") << int(Result::Played) << 0 << "playing rumble (effect 3) for 0.25 s" << true;
-    QTest::newRow("held") << int(Result::Stopped) << 0 << "stopped rumble (effect 3)" << true;
-    QTest::newRow("set") << int(Result::Set) << 0 << "rumble set to 40 %" << true;
+    QTest::newRow("played") << int(Result::Played) << 0 << "playing rumble (effect 3) for 0.25 s" << true << QString();
+    QTest::newRow("played in place of another")
+        << int(Result::Played) << 0 << "playing rumble (effect 3) for 0.25 s, replacing sine wave (effect 1)" << true
+        << "sine wave";
+    QTest::newRow("refused after the other stopped")
+        << int(Result::Refused) << EINVAL << "the device refused the rumble: Invalid argument; stopped sine wave (effect 1)"
+        << false << "sine wave";
+    QTest::newRow("held") << int(Result::Stopped) << 0 << "stopped rumble (effect 3)" << true << QString();
+    QTest::newRow("set") << int(Result::Set) << 0 << "rumble set to 40 %" << true << QString();
     QTest::newRow("not declared") << int(Result::NotDeclared) << 0 << "the device has no rumble (FF_RUMBLE)"
-                                  << false;
+                                  << false << QString();
     QTest::newRow("not writable, permission")
         << int(Result::NotWritable) << EACCES
         << QString("cannot open /dev/input/event5 for force feedback: Permission denied; to fix, ") + InputAccessFix
-        << false;
+        << false << QString();
     QTest::newRow("not writable, gone") << int(Result::NotWritable) << ENOENT
                                         << "cannot open /dev/input/event5 for force feedback: No such file or directory"
-                                        << false;
+                                        << false << QString();
     QTest::newRow("refused") << int(Result::Refused) << EINVAL << "the device refused the rumble: Invalid argument"
-                             << false;
+                             << false << QString();
     QTest::newRow("no room") << int(Result::NoRoom) << ENOSPC
                              << "no room for the rumble: the device holds 2 effects at once, and they are in use; "
                                 "stop one or wait for it to end"
-                             << false;
-    QTest::newRow("not playing") << int(Result::NotPlaying) << 0 << "effect 3 is not playing" << false;
+                             << false << QString();
+    QTest::newRow("not playing") << int(Result::NotPlaying) << 0 << "effect 3 is not playing" << false << QString();
 }
 
 void TestForceFeedback::outcomeTexts()
@@ -356,8 +377,13 @@ void TestForceFeedback::outcomeTexts()
     QFETCH(int, error);
     QFETCH(QString, text);
     QFETCH(bool, ok);
+    QFETCH(QString, replaced);
 
     ForceFeedbackOutcome o;
+    if (!replaced.isEmpty()) {
+        o.replaced = replaced.toStdString();
+        o.replacedId = 1;
+    }
     o.result = ForceFeedbackOutcome::Result(result);
     o.what = "rumble";
     o.devnode = "/dev/input/event5";
@@ -536,6 +562,44 @@ void TestForceFeedback::closingRemovesTheFilesEffects()
     ::close(reader);
 }
 
+// An update with the id of an effect that plays replaces it on the device
+// at once: one effect, the new one. An effect that has ended stays ended.
+void TestForceFeedback::updateReplacesTheEffect()
+{
+    auto node = plug("ffwheel", 3);
+    const int fd = ::open(node->devnode().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    ff_effect pull{};
+    pull.type = FF_CONSTANT;
+    pull.id = -1;
+    pull.u.constant.level = 8191;
+    QCOMPARE(::ioctl(fd, EVIOCSFF, &pull), 0);
+    input_event play{};
+    play.type = EV_FF;
+    play.code = static_cast<__u16>(pull.id);
+    play.value = 1;
+    QCOMPARE(::write(fd, &play, sizeof play), ssize_t(sizeof play));
+
+    pull.u.constant.level = 3276;
+    pull.direction = 0xc000;
+    QCOMPARE(::ioctl(fd, EVIOCSFF, &pull), 0);
+    QCOMPARE(node->forceFeedback().uploaded(), 1);
+    QCOMPARE(effectsPlaying(*node), QStringList{"FF_CONSTANT level 3276 direction 0xc000 length 0 delay 0"});
+
+    // A short one that has run its course, updated, does not start again.
+    ff_effect buzz = rumbleEffect();
+    buzz.replay.length = 20;
+    QCOMPARE(::ioctl(fd, EVIOCSFF, &buzz), 0);
+    play.code = static_cast<__u16>(buzz.id);
+    QCOMPARE(::write(fd, &play, sizeof play), ssize_t(sizeof play));
+    QTRY_VERIFY_WITH_TIMEOUT(!node->forceFeedback().playing(buzz.id), Patience);
+    buzz.u.rumble.weak_magnitude = 0x4000;
+    QCOMPARE(::ioctl(fd, EVIOCSFF, &buzz), 0);
+    QVERIFY(!node->forceFeedback().playing(buzz.id));
+    QCOMPARE(effectsPlaying(*node), QStringList{"FF_CONSTANT level 3276 direction 0xc000 length 0 delay 0"});
+    ::close(fd);
+}
+
 void TestForceFeedback::playsUntilItsEnd_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -703,6 +767,134 @@ void TestForceFeedback::stopAllEndsALongEffectAtOnce()
     QCOMPARE(ended.count(), 0);
 }
 
+void TestForceFeedback::playAgainReplaces_data()
+{
+    using Kind = ForceEffect::Kind;
+    using Side = ForceEffect::Side;
+    const milliseconds longest = ForceEffect::LongestDuration;
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QList<ForceEffect>>("plays"); // one after the other, the last as chosen
+    QTest::addColumn<QString>("felt");             // what the device plays at the end
+    QTest::addColumn<QString>("said");             // of the last play
+
+    const auto four = [](const ForceEffect &effect) { return QList<ForceEffect>{effect, effect, effect, effect}; };
+    QTest::newRow("rumble, stronger and weaker")
+        << "rumblepad"
+        << QList<ForceEffect>{ForceEffect::rumble(30, 30, longest), ForceEffect::rumble(60, 60, longest),
+                              ForceEffect::rumble(90, 90, longest), ForceEffect::rumble(50, 20, longest)}
+        << "FF_RUMBLE strong 32767 weak 13107 direction 0x0000 length 5000 delay 0"
+        << "playing rumble (effect 0) for 5 s, replacing rumble (effect 0)";
+    // All it holds is one: the next takes its place rather than finding no room.
+    QTest::newRow("rumble, with room for one")
+        << "onerumble" << four(ForceEffect::rumble(50, 50, longest))
+        << "FF_RUMBLE strong 32767 weak 32767 direction 0x0000 length 5000 delay 0"
+        << "playing rumble (effect 0) for 5 s, replacing rumble (effect 0)";
+    QTest::newRow("sine wave") << "ffwheel" << four(ForceEffect::periodic(FF_SINE, 25, 100, longest))
+                               << "FF_PERIODIC FF_SINE magnitude 8191 period 100 offset 0 phase 0 direction 0x4000 "
+                                  "length 5000 delay 0"
+                               << "playing sine wave (effect 0) for 5 s, replacing sine wave (effect 0)";
+    // The kernel updates no effect to another waveform: the old one goes first.
+    QTest::newRow("waves of each kind")
+        << "ffwheel"
+        << QList<ForceEffect>{ForceEffect::periodic(FF_SINE, 25, 100, longest),
+                              ForceEffect::periodic(FF_SINE, 25, 100, longest),
+                              ForceEffect::periodic(FF_TRIANGLE, 25, 100, longest),
+                              ForceEffect::periodic(FF_SQUARE, 40, 50, longest)}
+        << "FF_PERIODIC FF_SQUARE magnitude 13106 period 50 offset 0 phase 0 direction 0x4000 length 5000 delay 0"
+        << "playing square wave (effect 0) for 5 s, replacing triangle wave (effect 0)";
+    QTest::newRow("constant force, a quarter each time")
+        << "ffwheel" << four(ForceEffect::constant(Side::Left, 25, longest))
+        << "FF_CONSTANT level 8191 direction 0x4000 length 5000 delay 0"
+        << "playing constant force to the left (effect 0) for 5 s, replacing constant force to the left (effect 0)";
+    QTest::newRow("constant force, either way")
+        << "ffwheel"
+        << QList<ForceEffect>{ForceEffect::constant(Side::Left, 25, longest),
+                              ForceEffect::constant(Side::Right, 25, longest),
+                              ForceEffect::constant(Side::Left, 25, longest),
+                              ForceEffect::constant(Side::Right, 10, longest)}
+        << "FF_CONSTANT level 3276 direction 0xc000 length 5000 delay 0"
+        << "playing constant force to the right (effect 0) for 5 s, replacing constant force to the left (effect 0)";
+    QTest::newRow("ramp")
+        << "ffwheel"
+        << QList<ForceEffect>{ForceEffect::ramp(-25, 25, longest), ForceEffect::ramp(-25, 25, longest),
+                              ForceEffect::ramp(-25, 25, longest), ForceEffect::ramp(40, -10, longest)}
+        << "FF_RAMP start 13106 end -3276 direction 0x4000 length 5000 delay 0"
+        << "playing ramp (effect 0) for 5 s, replacing ramp (effect 0)";
+    const QString conditions = " x saturation 26214/26214 coeff 13106/13106 deadband 0 center 0"
+                               " y saturation 26214/26214 coeff 13106/13106 deadband 0 center 0"
+                               " direction 0x0000 length 0 delay 0";
+    for (const auto &[kind, type, name] : {std::tuple(Kind::Spring, "FF_SPRING", "spring"),
+                                           std::tuple(Kind::Damper, "FF_DAMPER", "damper"),
+                                           std::tuple(Kind::Friction, "FF_FRICTION", "friction"),
+                                           std::tuple(Kind::Inertia, "FF_INERTIA", "inertia")}) {
+        QTest::newRow(name) << "ffwheel"
+                            << QList<ForceEffect>{ForceEffect::feel(kind, 25), ForceEffect::feel(kind, 25),
+                                                  ForceEffect::feel(kind, 80), ForceEffect::feel(kind, 40)}
+                            << type + conditions
+                            << QString("playing %1 (effect 0) until stopped, replacing %1 (effect 0)").arg(name);
+    }
+}
+
+// Plays of one type in a row never add up on the device: each takes the
+// place of the one before, so one effect plays, as the last was chosen,
+// and each says what it replaced. Stop all takes that one away.
+void TestForceFeedback::playAgainReplaces()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QList<ForceEffect>, plays);
+    QFETCH(QString, felt);
+    QFETCH(QString, said);
+
+    auto node = plug(fixture.toUtf8().constData(), 3);
+    auto player = playerForId0();
+    QVERIFY(player);
+    ForceFeedbackOutcome outcome;
+    for (qsizetype i = 0; i < plays.size(); ++i) {
+        const ForceFeedbackOutcome before = outcome;
+        outcome = player->play(plays[i]);
+        QVERIFY2(outcome.ok(), outcome.text().c_str());
+        if (i == 0) {
+            QCOMPARE(outcome.replaced, std::string());
+        } else {
+            QCOMPARE(outcome.replaced, plays[i - 1].name());
+            QCOMPARE(outcome.replacedId, before.effectId);
+        }
+        QCOMPARE(node->forceFeedback().uploaded(), 1);
+    }
+    QCOMPARE(QString::fromStdString(outcome.text()), said);
+    QCOMPARE(effectsPlaying(*node), QStringList{felt});
+    QCOMPARE(player->playing(), std::vector<int>{outcome.effectId});
+    // Through one descriptor of its own.
+    QCOMPARE(writers(*node), QList<int>{2});
+
+    player->stopAll();
+    QCOMPARE(effectsPlaying(*node), QStringList());
+    QCOMPARE(node->forceFeedback().uploaded(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*node, 2), Patience);
+}
+
+// A wave of another waveform, which the device turns out not to take: the
+// one it was to replace is stopped already, and the line says so.
+void TestForceFeedback::replacedThenRefused()
+{
+    auto node = plug("rumblepad", 3);
+    m_joysticks = std::make_unique<EvdevJoysticks>();
+    JoystickDevices::Info info;
+    QVERIFY(m_joysticks->describe(0, &info));
+    info.description.forceFeedback.push_back(FF_SQUARE);
+    ForceFeedbackPlayer player(info.devnode, info.description);
+    const ForceFeedbackOutcome sine = player.play(ForceEffect::periodic(FF_SINE, 25, 100, ForceEffect::LongestDuration));
+    QVERIFY2(sine.ok(), sine.text().c_str());
+
+    const ForceFeedbackOutcome square = player.play(ForceEffect::periodic(FF_SQUARE));
+    QCOMPARE(square.result, ForceFeedbackOutcome::Result::Refused);
+    QCOMPARE(square.text(), "the device refused the square wave: Invalid argument; stopped sine wave (effect 0)");
+    QCOMPARE(effectsPlaying(*node), QStringList());
+    QCOMPARE(node->forceFeedback().uploaded(), 0);
+    QVERIFY(player.playing().empty());
+    QVERIFY(!player.isOpen());
+}
+
 void TestForceFeedback::settings_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -786,41 +978,49 @@ void TestForceFeedback::notWritable()
     QVERIFY(stillReads(*node, 1));
 }
 
-// A device with room for one effect, asked for a second while the first
-// plays: it says so, the first plays on, and the second fits afterwards.
+// A device with room for one effect, which another program holds: the
+// player says so, the other's effect plays on, and the player's fits once
+// that program has let go.
 void TestForceFeedback::noRoomForASecond()
 {
     auto node = plug("onerumble", 3);
     auto player = playerForId0();
     QVERIFY(player);
-    const ForceFeedbackOutcome first = player->play(ForceEffect::rumble(50, 50, milliseconds(5000)));
-    QVERIFY2(first.ok(), first.text().c_str());
+    const int other = ::open(node->devnode().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    ff_effect theirs = rumbleEffect();
+    theirs.replay.length = 0; // until stopped
+    QCOMPARE(::ioctl(other, EVIOCSFF, &theirs), 0);
+    input_event play{};
+    play.type = EV_FF;
+    play.code = static_cast<__u16>(theirs.id);
+    play.value = 1;
+    QCOMPARE(::write(other, &play, sizeof play), ssize_t(sizeof play));
 
     const ForceFeedbackOutcome second = player->play(ForceEffect::rumble(20, 80));
     QCOMPARE(second.result, ForceFeedbackOutcome::Result::NoRoom);
     QCOMPARE(second.error, ENOSPC);
     QCOMPARE(second.text(), "no room for the rumble: the device holds 1 effect at once, and they are in use; stop "
                             "one or wait for it to end");
-    // The first plays on, through the same descriptor, and reading goes on.
-    QVERIFY(player->isOpen());
-    QCOMPARE(player->playing(), std::vector<int>{first.effectId});
-    QVERIFY(node->forceFeedback().playing(first.effectId));
-    QCOMPARE(writers(*node), QList<int>{2});
+    // The other's plays on, the player holds nothing open, and reading goes on.
+    QVERIFY(!player->isOpen());
+    QVERIFY(player->playing().empty());
+    QVERIFY(node->forceFeedback().playing(theirs.id));
+    QCOMPARE(writers(*node), QList<int>({2, 3}));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*node, 3), Patience);
     QVERIFY(stillReads(*node, 2));
 
-    QCOMPARE(player->stop(first.effectId).result, ForceFeedbackOutcome::Result::Stopped);
+    ::close(other);
     QTRY_VERIFY_WITH_TIMEOUT(closed(*node, 2), Patience);
     const ForceFeedbackOutcome again = player->play(ForceEffect::rumble(20, 80, milliseconds(100)));
     QVERIFY2(again.ok(), again.text().c_str());
-    QCOMPARE(again.effectId, first.effectId);
-    QCOMPARE(writers(*node), QList<int>({2, 3}));
-    QTRY_VERIFY_WITH_TIMEOUT(closed(*node, 3), Patience);
-    QCOMPARE(entriesOf(*node, 2).mid(1),
-             QStringList({"upload FF_RUMBLE strong 32767 weak 32767 direction 0x0000 length 5000 delay 0 -> effect 0",
-                          "play effect 0 count 1",
-                          "upload FF_RUMBLE strong 13107 weak 52428 direction 0x0000 length 500 delay 0 -> No space "
+    QCOMPARE(again.effectId, theirs.id);
+    QCOMPARE(writers(*node), QList<int>({2, 3, 4}));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*node, 4), Patience);
+    QCOMPARE(entriesOf(*node, 3).mid(1),
+             QStringList({"upload FF_RUMBLE strong 13107 weak 52428 direction 0x0000 length 500 delay 0 -> No space "
                           "left on device",
-                          "stop effect 0", "remove effect 0", "close"}));
+                          "close"}));
 }
 
 // A description the node does not live up to: the device's own answer,

@@ -50,6 +50,15 @@ QList<int> uploads(const EmulatedEvdevNode &node)
     return ids;
 }
 
+// What the device plays now, each effect as the log tells it.
+QStringList effectsPlaying(const EmulatedEvdevNode &node)
+{
+    QStringList out;
+    for (const ff_effect &e : node.forceFeedback().effectsPlaying())
+        out << QString::fromStdString(EmulatedForceFeedback::effectText(e));
+    return out;
+}
+
 int countOf(const EmulatedEvdevNode &node, Request::Kind kind)
 {
     int n = 0;
@@ -78,6 +87,7 @@ private slots:
     {
         m_window.reset();
         m_joysticks.reset();
+        m_other.reset();
         m_node.reset();
         g_object_unref(m_testbed);
         m_testbed = nullptr;
@@ -127,6 +137,114 @@ private slots:
         QVERIFY(!m_node->forceFeedback().playing(id));
         QCOMPARE(m_node->forceFeedback().uploaded(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!part->player()->isOpen(), Patience);
+    }
+
+    // Quick clicks on one Play, as the defaults are: one effect plays, not
+    // four adding up on the device, and the line says what it replaced.
+    void fourPlaysLeaveOne_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("felt"); // what the device plays after the fourth
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("rumble") << "rumblepad" << "rumbleButton"
+                                << "FF_RUMBLE strong 32767 weak 32767 direction 0x0000 length 5000 delay 0"
+                                << "playing rumble (effect 0) for 5 s, replacing rumble (effect 0)";
+        QTest::newRow("periodic") << "ffwheel" << "periodicButton"
+                                  << "FF_PERIODIC FF_SQUARE magnitude 8191 period 100 offset 0 phase 0 direction "
+                                     "0x4000 length 5000 delay 0"
+                                  << "playing square wave (effect 0) for 5 s, replacing square wave (effect 0)";
+        QTest::newRow("constant force") << "ffwheel" << "constantButton"
+                                        << "FF_CONSTANT level 8191 direction 0x4000 length 5000 delay 0"
+                                        << "playing constant force to the left (effect 0) for 5 s, replacing "
+                                           "constant force to the left (effect 0)";
+        QTest::newRow("ramp") << "ffwheel" << "rampButton"
+                              << "FF_RAMP start -8191 end 8191 direction 0x4000 length 5000 delay 0"
+                              << "playing ramp (effect 0) for 5 s, replacing ramp (effect 0)";
+    }
+    void fourPlaysLeaveOne()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, button);
+        QFETCH(QString, felt);
+        QFETCH(QString, said);
+
+        ForceFeedbackPanel *part = openOn(fixture.toStdString());
+        QVERIFY(part);
+        part->durationSpin->setValue(5);
+        auto *play = part->findChild<QPushButton *>(button);
+        QVERIFY(play && play->isVisibleTo(part));
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(play, Qt::LeftButton);
+        // Each click reached the device, as an upload or an update.
+        QCOMPARE(countOf(*m_node, Request::Kind::Upload), 4);
+        QCOMPARE(effectsPlaying(*m_node), QStringList{felt});
+        QCOMPARE(m_node->forceFeedback().uploaded(), 1);
+        QCOMPARE(part->outcomeLabel->text(), said);
+
+        QTest::mouseClick(part->stopButton, Qt::LeftButton);
+        QCOMPARE(effectsPlaying(*m_node), QStringList());
+        QCOMPARE(m_node->forceFeedback().uploaded(), 0);
+    }
+
+    // Gain and auto-centre belong to the device: another device shown (or
+    // the first one again) starts them where the form does, writes
+    // nothing, and says that this start is not read from the device.
+    void settingsStartForEachDevice_data()
+    {
+        QTest::addColumn<QString>("other"); // the device at ID 1
+        QTest::addColumn<QString>("note");  // shown for it
+
+        QTest::newRow("another wheel") << "ffwheel"
+                                       << "Gain starts at 100 % and auto-centre at 0 % for each device shown, not "
+                                          "read from it (a device does not tell its own settings); a slider sets "
+                                          "the device when moved.";
+        QTest::newRow("a pad with a gain only") << "rumblepad"
+                                                << "Gain starts at 100 % for each device shown, not read from it (a "
+                                                   "device does not tell its own settings); a slider sets the device "
+                                                   "when moved.";
+    }
+    void settingsStartForEachDevice()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, note);
+
+        m_other = std::make_unique<EmulatedEvdevNode>(m_testbed, FixtureDevice::named(other.toStdString()), 4);
+        QVERIFY2(m_other->ok(), m_other->error().c_str());
+        const EmulatedEvdevNode *second = m_other.get();
+        ForceFeedbackPanel *part = openOn("ffwheel");
+        QVERIFY(part);
+        const QString wheelNote = "Gain starts at 100 % and auto-centre at 0 % for each device shown, not read from "
+                                  "it (a device does not tell its own settings); a slider sets the device when moved.";
+        QVERIFY(part->settingsNote->isVisibleTo(part));
+        QCOMPARE(part->settingsNote->text(), wheelNote);
+        part->gainSlider->setValue(40);
+        part->autocenterSlider->setValue(30);
+        QCOMPARE(countOf(*m_node, Request::Kind::Gain) + countOf(*m_node, Request::Kind::Autocenter), 2);
+
+        const auto startsAfresh = [part](bool autocentre) {
+            return part->gainSlider->value() == 100 && part->gainValue->text() == "100 %"
+                   && part->autocenterSlider->value() == 0 && part->autocenterValue->text() == "0 %"
+                   && part->gainRow->isVisibleTo(part) && part->autocenterRow->isVisibleTo(part) == autocentre
+                   && part->settingsNote->isVisibleTo(part);
+        };
+        m_window->setId(1);
+        QTRY_VERIFY_WITH_TIMEOUT(part->player() && part->player()->devnode() == second->devnode(), Patience);
+        QVERIFY(startsAfresh(other == "ffwheel"));
+        QCOMPARE(part->settingsNote->text(), note);
+        // Back to the wheel, which keeps what it was set to: the sliders
+        // cannot know, and start again.
+        m_window->setId(0);
+        QTRY_VERIFY_WITH_TIMEOUT(part->player() && part->player()->devnode() == m_node->devnode(), Patience);
+        QVERIFY(startsAfresh(true));
+        QCOMPARE(part->settingsNote->text(), wheelNote);
+
+        // Showing a device wrote nothing to it.
+        QCOMPARE(countOf(*m_node, Request::Kind::Gain) + countOf(*m_node, Request::Kind::Autocenter), 2);
+        for (const Request &r : second->forceFeedback().log())
+            if (r.kind == Request::Kind::Open)
+                QVERIFY2(r.access == Access::Read, logText(*second));
     }
 
     // A slider moved by a key sets its value at once: one request, and the
@@ -261,6 +379,7 @@ private:
 
     UMockdevTestbed *m_testbed = nullptr;
     std::unique_ptr<EmulatedEvdevNode> m_node;
+    std::unique_ptr<EmulatedEvdevNode> m_other; // a second device, where a test needs one
     std::unique_ptr<EvdevJoysticks> m_joysticks;
     std::unique_ptr<DetailsWindow> m_window;
 };

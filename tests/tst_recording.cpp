@@ -1,5 +1,6 @@
-// Recordings in the evemu format: a file as evemu-record 1.3 writes it,
-// the forms users' files take, bad files and their messages, the writer
+// Recordings in the evemu format: files made by evemu-describe and
+// evemu-record (tests/data/evemu), files cut at every byte, the forms
+// users' files take, bad files and their messages, the writer
 // and the round trip through it, and the replay driver's records, events,
 // pace, loop, descriptor and fast mode.
 #include "devicestats.h"
@@ -13,17 +14,23 @@
 #include "recordingfile.h"
 #include "staterecords.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <linux/input.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 Q_DECLARE_METATYPE(Recording)
@@ -33,130 +40,6 @@ namespace {
 
 using Event = Recording::Event;
 using StartFrom = Recording::StartFrom;
-
-// A flight stick as evemu-record 1.3 writes it, comments and all: the
-// header with the kernel, DMI, name, ID and the capability list with each
-// axis's value, then the description lines (12 B: 01 lines for the keys),
-// the banner, and events with zero-padded microseconds, %04d values and a
-// tab-separated comment on each.
-const char *const RecordedStick =
-    "# EVEMU 1.3\n"
-    "# Kernel: 6.1.0-18-amd64\n"
-    "# DMI: dmi:bvnLENOVO:bvrN2HET71W(1.54):bd04/11/2023:svnLENOVO:pn20QDS3E200:pvrThinkPadX1Carbon7th:\n"
-    "# Input device name: \"Logitech Logitech Extreme 3D\"\n"
-    "# Input device ID: bus 0x03 vendor 0x46d product 0xc215 version 0x110\n"
-    "# Supported events:\n"
-    "#   Event type 0 (EV_SYN)\n"
-    "#     Event code 0 (SYN_REPORT)\n"
-    "#     Event code 1 (SYN_CONFIG)\n"
-    "#     Event code 2 (SYN_MT_REPORT)\n"
-    "#     Event code 3 (SYN_DROPPED)\n"
-    "#     Event code 4 ((null))\n"
-    "#   Event type 1 (EV_KEY)\n"
-    "#     Event code 288 (BTN_TRIGGER)\n"
-    "#     Event code 289 (BTN_THUMB)\n"
-    "#     Event code 290 (BTN_THUMB2)\n"
-    "#     Event code 291 (BTN_TOP)\n"
-    "#     Event code 292 (BTN_TOP2)\n"
-    "#     Event code 293 (BTN_PINKIE)\n"
-    "#     Event code 294 (BTN_BASE)\n"
-    "#     Event code 295 (BTN_BASE2)\n"
-    "#     Event code 296 (BTN_BASE3)\n"
-    "#     Event code 297 (BTN_BASE4)\n"
-    "#     Event code 298 (BTN_BASE5)\n"
-    "#     Event code 299 (BTN_BASE6)\n"
-    "#   Event type 3 (EV_ABS)\n"
-    "#     Event code 0 (ABS_X)\n"
-    "#       Value      512\n"
-    "#       Min          0\n"
-    "#       Max       1023\n"
-    "#       Fuzz         3\n"
-    "#       Flat        63\n"
-    "#       Resolution   0\n"
-    "#     Event code 1 (ABS_Y)\n"
-    "#       Value      498\n"
-    "#       Min          0\n"
-    "#       Max       1023\n"
-    "#       Fuzz         3\n"
-    "#       Flat        63\n"
-    "#       Resolution   0\n"
-    "#     Event code 5 (ABS_RZ)\n"
-    "#       Value      128\n"
-    "#       Min          0\n"
-    "#       Max        255\n"
-    "#       Fuzz         0\n"
-    "#       Flat        15\n"
-    "#       Resolution   0\n"
-    "#     Event code 6 (ABS_THROTTLE)\n"
-    "#       Value        7\n"
-    "#       Min          0\n"
-    "#       Max        255\n"
-    "#       Fuzz         0\n"
-    "#       Flat        15\n"
-    "#       Resolution   0\n"
-    "#     Event code 16 (ABS_HAT0X)\n"
-    "#       Value        0\n"
-    "#       Min         -1\n"
-    "#       Max          1\n"
-    "#       Fuzz         0\n"
-    "#       Flat         0\n"
-    "#       Resolution   0\n"
-    "#     Event code 17 (ABS_HAT0Y)\n"
-    "#       Value        0\n"
-    "#       Min         -1\n"
-    "#       Max          1\n"
-    "#       Fuzz         0\n"
-    "#       Flat         0\n"
-    "#       Resolution   0\n"
-    "#   Event type 4 (EV_MSC)\n"
-    "#     Event code 4 (MSC_SCAN)\n"
-    "# Properties:\n"
-    "N: Logitech Logitech Extreme 3D\n"
-    "I: 0003 046d c215 0110\n"
-    "P: 00 00 00 00 00 00 00 00\n"
-    "B: 00 1b 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 ff 0f 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 01 00 00 00 00 00 00 00 00\n"
-    "B: 02 00 00 00 00 00 00 00 00\n"
-    "B: 03 63 00 03 00 00 00 00 00\n"
-    "B: 04 10 00 00 00 00 00 00 00\n"
-    "B: 05 00 00 00 00 00 00 00 00\n"
-    "B: 11 00 00 00 00 00 00 00 00\n"
-    "B: 12 00 00 00 00 00 00 00 00\n"
-    "B: 14 00 00 00 00 00 00 00 00\n"
-    "B: 15 00 00 00 00 00 00 00 00\n"
-    "B: 15 00 00 00 00 00 00 00 00\n"
-    "A: 00 0 1023 3 63 0\n"
-    "A: 01 0 1023 3 63 0\n"
-    "A: 05 0 255 0 15 0\n"
-    "A: 06 0 255 0 15 0\n"
-    "A: 10 -1 1 0 0 0\n"
-    "A: 11 -1 1 0 0 0\n"
-    "################################\n"
-    "#      Waiting for events      #\n"
-    "################################\n"
-    "E: 0.000001 0004 0004 589825\t# EV_MSC / MSC_SCAN             589825\n"
-    "E: 0.000001 0001 0120 0001\t# EV_KEY / BTN_TRIGGER          1\n"
-    "E: 0.000001 0000 0000 0000\t# ------------ SYN_REPORT (0) ---------- +0ms\n"
-    "E: 0.008012 0003 0000 0530\t# EV_ABS / ABS_X                530\n"
-    "E: 0.008012 0003 0010 -001\t# EV_ABS / ABS_HAT0X            -1\n"
-    "E: 0.008012 0000 0000 0000\t# ------------ SYN_REPORT (0) ---------- +8ms\n"
-    "E: 0.040000 0004 0004 589825\t# EV_MSC / MSC_SCAN             589825\n"
-    "E: 0.040000 0001 0120 0000\t# EV_KEY / BTN_TRIGGER          0\n"
-    "E: 0.040000 0000 0000 0000\t# ------------ SYN_REPORT (0) ---------- +32ms\n"
-    "E: 1.004000 0003 0006 0255\t# EV_ABS / ABS_THROTTLE         255\n"
-    "E: 1.004000 0001 0121 0000\t# EV_KEY / BTN_THUMB            0\n"
-    "E: 1.004000 0000 0000 0000\t# ------------ SYN_REPORT (0) ---------- +964ms\n";
 
 // A small valid file that the bad files below break one line at a time.
 // Line 14 is its first event.
@@ -177,6 +60,54 @@ const char *const Small = "# EVEMU 1.3\n"                      // 1
                           "E: 0.000000 0000 0000 0000\n"       // 15
                           "E: 0.010000 0001 0120 0001\n"       // 16
                           "E: 0.010000 0000 0000 0000\n";      // 17
+
+// A file made by evemu-describe or evemu-record (tests/data/evemu/README.md).
+QByteArray toolFile(const char *name)
+{
+    QFile file(QStringLiteral(EVEMU_DATA_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot open %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+// What a tool's file says, read another way than the reader does: the
+// device from evemu's own listing in the header comments (which the reader
+// takes only axis values from), the events from the fixed layout evemu
+// writes them in.
+struct ToolListing {
+    std::string name;
+    std::map<unsigned, std::vector<unsigned>> codes; // by type, as listed
+    std::vector<Recording::AxisStart> starts;
+    std::vector<Recording::Event> events;
+};
+
+ToolListing listing(const QByteArray &text)
+{
+    ToolListing out;
+    unsigned type = 0, code = 0;
+    const QRegularExpression typeLine("^#   Event type (\\d+) "), codeLine("^#     Event code (\\d+) "),
+        valueLine("^#       Value +(-?\\d+)$"), nameLine("^# Input device name: \"(.*)\"$"),
+        eventLine("^E: (\\d+)\\.(\\d{6}) ([0-9a-f]{4}) ([0-9a-f]{4}) (-?\\d+)\t");
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        QRegularExpressionMatch m;
+        if ((m = nameLine.match(line)).hasMatch()) {
+            out.name = m.captured(1).toStdString();
+        } else if ((m = typeLine.match(line)).hasMatch()) {
+            type = m.captured(1).toUInt();
+        } else if ((m = codeLine.match(line)).hasMatch()) {
+            code = m.captured(1).toUInt();
+            out.codes[type].push_back(code);
+        } else if ((m = valueLine.match(line)).hasMatch() && type == EV_ABS) {
+            out.starts.push_back({code, m.captured(1).toInt(), StartFrom::Header});
+        } else if ((m = eventLine.match(line)).hasMatch()) {
+            out.events.push_back({m.captured(1).toLongLong() * 1000000 + m.captured(2).toLongLong(),
+                                  std::uint16_t(m.captured(3).toUInt(nullptr, 16)),
+                                  std::uint16_t(m.captured(4).toUInt(nullptr, 16)), m.captured(5).toInt()});
+        }
+    }
+    return out;
+}
 
 QByteArrayList smallLines()
 {
@@ -267,6 +198,9 @@ struct Rec {
     Rec &other(std::uint16_t type, std::uint16_t code)
     {
         r.otherCodes.push_back({type, code});
+        // As read from a file: EV_FF's codes are the device's force feedback.
+        if (type == EV_FF)
+            r.description.forceFeedback.push_back(code);
         return *this;
     }
     Rec &at(std::int64_t us)
@@ -443,7 +377,11 @@ class TestRecording : public QObject
     Q_OBJECT
 
 private slots:
-    void recordedByEvemu();
+    void toolFiles_data();
+    void toolFiles();
+    void cutAnywhere_data();
+    void cutAnywhere();
+    void forceFeedbackEchoes();
     void acceptedForms_data();
     void acceptedForms();
     void startValues_data();
@@ -452,10 +390,16 @@ private slots:
     void badFiles();
     void files();
     void writerFormat();
+    void writerTimes_data();
+    void writerTimes();
     void roundTrip_data();
     void roundTrip();
     void longNameWrittenCut();
     void recorderCounts();
+    void recorderKeepsForceFeedback_data();
+    void recorderFullDisk_data();
+    void recorderFullDisk();
+    void recorderKeepsForceFeedback();
     void replayFollowsTheFile();
     void replayLoops();
     void replayAtRest();
@@ -465,41 +409,153 @@ private slots:
     void fastForwardSpan();
 };
 
-void TestRecording::recordedByEvemu()
+void TestRecording::toolFiles_data()
 {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("reports");
+
+    QTest::newRow("flight stick with MSC_SCAN, evemu-describe") << QByteArray("flightstick.desc") << 0;
+    QTest::newRow("rumble pad, evemu-describe") << QByteArray("rumblepad.desc") << 0;
+    QTest::newRow("force-feedback wheel with MSC_SCAN, evemu-describe") << QByteArray("ffwheel.desc") << 0;
+    QTest::newRow("flight stick with MSC_SCAN, evemu-record") << QByteArray("flightstick.rec") << 200;
+    QTest::newRow("rumble pad, evemu-record") << QByteArray("rumblepad.rec") << 200;
+    QTest::newRow("force-feedback wheel with MSC_SCAN, evemu-record") << QByteArray("ffwheel.rec") << 200;
+}
+
+void TestRecording::toolFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, reports);
+
+    const QByteArray text = toolFile(file.constData());
+    // What every file of these tools holds, whatever the device.
+    QVERIFY(text.contains("\nB: 00 0b 00 00 00 00 00 00 00\n"));
     Recording r;
-    QVERIFY(reads(RecordedStick, &r));
+    QVERIFY(reads(text, &r));
+    const ToolListing tool = listing(text);
 
     const DeviceDescription &d = r.description;
-    QCOMPARE(d.name, std::string("Logitech Logitech Extreme 3D"));
-    QVERIFY((d.id == DeviceDescription::Id{0x03, 0x046d, 0xc215, 0x0110}));
-    const std::vector<DeviceDescription::Axis> axes = {{ABS_X, 0, 1023, 3, 63, 0},      {ABS_Y, 0, 1023, 3, 63, 0},
-                                                       {ABS_RZ, 0, 255, 0, 15, 0},      {ABS_THROTTLE, 0, 255, 0, 15, 0},
-                                                       {ABS_HAT0X, -1, 1, 0, 0, 0},     {ABS_HAT0Y, -1, 1, 0, 0, 0}};
-    QVERIFY(d.axes == axes);
-    std::vector<unsigned> keys;
-    for (unsigned code = BTN_TRIGGER; code <= BTN_BASE6; ++code)
-        keys.push_back(code);
-    QVERIFY(d.keys == keys);
-    QVERIFY(d.properties.empty());
-    QVERIFY(d.looksLikeJoystick());
-    QVERIFY((r.otherCodes == std::vector<Recording::Code>{{EV_MSC, MSC_SCAN}}));
+    QCOMPARE(d.name, tool.name);
+    std::vector<unsigned> axes;
+    for (const DeviceDescription::Axis &a : d.axes)
+        axes.push_back(a.code);
+    QVERIFY(axes == tool.codes.at(EV_ABS));
+    QVERIFY(d.keys == tool.codes.at(EV_KEY));
+    const auto ff = tool.codes.find(EV_FF);
+    QVERIFY(d.forceFeedback == (ff == tool.codes.end() ? std::vector<unsigned>() : ff->second));
+    std::vector<Recording::Code> others;
+    for (const auto &[type, codes] : tool.codes)
+        if (type != EV_SYN && type != EV_KEY && type != EV_ABS)
+            for (unsigned code : codes)
+                others.push_back({std::uint16_t(type), std::uint16_t(code)});
+    QVERIFY(r.otherCodes == others);
+    QVERIFY(r.axisStarts == tool.starts);
 
-    const std::vector<Recording::AxisStart> starts = {
-        {ABS_X, 512, StartFrom::Header},       {ABS_Y, 498, StartFrom::Header},    {ABS_RZ, 128, StartFrom::Header},
-        {ABS_THROTTLE, 7, StartFrom::Header}, {ABS_HAT0X, 0, StartFrom::Header}, {ABS_HAT0Y, 0, StartFrom::Header}};
-    QVERIFY(r.axisStarts == starts);
-    // The thumb button's first event lets it go: it was held from the start.
-    QVERIFY(r.keysDown == std::vector<unsigned>{BTN_THUMB});
+    QCOMPARE(seenOf(r.events), seenOf(tool.events));
+    QCOMPARE(int(std::count_if(r.events.begin(), r.events.end(),
+                               [](const Event &e) { return e.type == EV_SYN && e.code == SYN_REPORT; })),
+             reports);
+}
 
-    // Six digits of microseconds are microseconds (0.040000 is 40 ms, not
-    // an octal 16.384 ms); "-001" is -1 and "0255" is 255.
-    const std::vector<Event> events = {
-        {1, EV_MSC, MSC_SCAN, 589825},        {1, EV_KEY, BTN_TRIGGER, 1},        {1, EV_SYN, SYN_REPORT, 0},
-        {8012, EV_ABS, ABS_X, 530},           {8012, EV_ABS, ABS_HAT0X, -1},      {8012, EV_SYN, SYN_REPORT, 0},
-        {40000, EV_MSC, MSC_SCAN, 589825},    {40000, EV_KEY, BTN_TRIGGER, 0},    {40000, EV_SYN, SYN_REPORT, 0},
-        {1004000, EV_ABS, ABS_THROTTLE, 255}, {1004000, EV_KEY, BTN_THUMB, 0},    {1004000, EV_SYN, SYN_REPORT, 0}};
-    QCOMPARE(seenOf(r.events), seenOf(events));
+void TestRecording::cutAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    QTest::newRow("a description") << QByteArray("ffwheel.desc");
+    QTest::newRow("another description") << QByteArray("flightstick.desc");
+    QTest::newRow("a recording") << QByteArray("rumblepad.rec");
+}
+
+void TestRecording::cutAnywhere()
+{
+    QFETCH(QByteArray, file);
+
+    // Every byte of the file is a cut point.
+    const QByteArray text = toolFile(file.constData());
+    Recording whole;
+    QVERIFY(reads(text, &whole));
+    const qsizetype described = text.indexOf("\nE: ") < 0 ? text.size() : text.indexOf("\nE: ") + 1;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const bool betweenLines = at == 0 || text[at - 1] == '\n';
+        const QByteArray cut = text.left(at);
+        const int lines = int(cut.count('\n'));
+        Recording r;
+        EvemuReader::Error error;
+        const bool ok = EvemuReader::readText(std::string_view(cut.constData(), std::size_t(cut.size())), "cut.evemu",
+                                              &r, &error);
+        const QByteArray where = file + " cut at byte " + QByteArray::number(at) + ": "
+                                 + QByteArray::fromStdString(ok ? std::string("opened") : error.text());
+        if (!betweenLines) {
+            // Inside a line: refused, naming that line.
+            QVERIFY2(!ok, where.constData());
+            QVERIFY2(error.line == lines + 1, where.constData());
+            continue;
+        }
+        if (at < described) {
+            // A description without some of its lines may lack what it
+            // needs; if it opens, it holds no more than the whole file.
+            if (!ok) {
+                QVERIFY2(error.line >= 1 && error.line <= std::max(lines, 1), where.constData());
+                continue;
+            }
+            QVERIFY2(r.events.empty(), where.constData());
+            QVERIFY2(std::includes(whole.description.keys.begin(), whole.description.keys.end(),
+                                   r.description.keys.begin(), r.description.keys.end()),
+                     where.constData());
+            QVERIFY2(r.description.axes.size() <= whole.description.axes.size(), where.constData());
+            continue;
+        }
+        // Past the description, the lines before the cut: the device whole
+        // and the events up to there.
+        QVERIFY2(ok, where.constData());
+        QVERIFY2(r.description == whole.description, where.constData());
+        const auto events = std::size_t(cut.mid(described - 1).count("\nE: "));
+        QVERIFY2(r.events.size() == events, where.constData());
+        QVERIFY2(std::equal(r.events.begin(), r.events.end(), whole.events.begin()), where.constData());
+    }
+}
+
+void TestRecording::forceFeedbackEchoes()
+{
+    // The kernel passes every EV_FF event a program writes to the device
+    // on to its readers too: a game playing effect 0 and then 1, stopping
+    // them, and setting the gain leaves these lines in the recording.
+    const QByteArray echoes = "E: 0.005000 0015 0000 0001\n"
+                              "E: 0.005000 0015 0001 0001\n"
+                              "E: 0.005000 0015 0060 49151\n"
+                              "E: 0.008000 0015 0000 0000\n";
+    QByteArray text = toolFile("rumblepad.rec");
+    const qsizetype firstReport = text.indexOf("# ------------ SYN_REPORT");
+    const qsizetype insertAt = text.indexOf('\n', firstReport) + 1;
+    text.insert(insertAt, echoes);
+    Recording r;
+    QVERIFY(reads(text, &r));
+    QVERIFY((r.description.forceFeedback == std::vector<unsigned>{FF_RUMBLE, FF_PERIODIC, FF_SINE, FF_GAIN}));
+    std::vector<Event> ff;
+    std::copy_if(r.events.begin(), r.events.end(), std::back_inserter(ff), [](const Event &e) { return e.type == EV_FF; });
+    QCOMPARE(seenOf(ff), seenOf({{5000, EV_FF, 0, 1}, {5000, EV_FF, 1, 1}, {5000, EV_FF, FF_GAIN, 49151},
+                                 {8000, EV_FF, 0, 0}}));
+    // The replay hands them over as the device did, and they move nothing.
+    Collector seen; // outlives the replay, which tells it of its end
+    RecordedJoysticks replay(r, "pad.evemu");
+    replay.watch(0, &seen);
+    replay.fastForward();
+    QCOMPARE(std::count_if(seen.seen.begin(), seen.seen.end(), [](const Seen &e) { return e.type == EV_FF; }), 4);
+    QVERIFY(replay.finished());
+    Recording without;
+    QVERIFY(reads(toolFile("rumblepad.rec"), &without));
+    RecordedJoysticks plain(without, "pad.evemu");
+    plain.fastForward();
+    QVERIFY(*static_cast<const ControlValues *>(replay.state(0)) == *static_cast<const ControlValues *>(plain.state(0)));
+
+    // A device without force feedback sends no EV_FF events.
+    Recording stick;
+    EvemuReader::Error error;
+    QByteArray stickText = toolFile("flightstick.rec");
+    stickText.insert(stickText.indexOf('\n', stickText.indexOf("# ------------ SYN_REPORT")) + 1, echoes);
+    QVERIFY(!EvemuReader::readText(std::string_view(stickText.constData(), std::size_t(stickText.size())), "stick.evemu",
+                                   &stick, &error));
+    QVERIFY2(error.message.find("of type 0x15 (EV_FF), which the B: 15 lines do not declare") != std::string::npos, error.text().c_str());
 }
 
 void TestRecording::acceptedForms_data()
@@ -508,9 +564,8 @@ void TestRecording::acceptedForms_data()
     QTest::addColumn<int>("events");
     QTest::addColumn<qint64>("lastUs");
 
-    QByteArray cut = Small;
-    cut.chop(1);
-    QTest::newRow("last line complete without its newline") << cut << 4 << qint64(10000);
+    QTest::newRow("B: 00 naming EV_SYN alone; each type declared by its own lines")
+        << replaced(5, "B: 00 01") << 4 << qint64(10000);
     QTest::newRow("carriage returns before the newlines") << QByteArray(Small).replace("\n", "\r\n") << 4
                                                           << qint64(10000);
     QTest::newRow("no version line") << removed(1) << 4 << qint64(10000);
@@ -620,8 +675,10 @@ void TestRecording::badFiles_data()
     QTest::newRow("B: type beyond the last") << replaced(11, "B: 20 00") << 11 << "event type 0x20";
     QTest::newRow("B: code beyond the type's")
         << replaced(11, "B: 03 00 00 00 00 00 00 00 00 01") << 11 << "sets code 0x40, beyond the last code of 0x03 (EV_ABS)";
-    QTest::newRow("B: codes of an undeclared type")
-        << replaced(5, "B: 00 03 00 00 00 00 00 00 00") << 11 << "the B: 00 line does not declare 0x03 (EV_ABS)";
+    QTest::newRow("last line complete but for its newline") << QByteArray(Small).chopped(1) << 17
+                                                            << "ends in the middle of this line";
+    QTest::newRow("cut inside a B: byte") << QByteArray(Small).left(QByteArray(Small).indexOf("B: 00 0b") + 7) << 5
+                                          << "ends in the middle of this line";
     QTest::newRow("A: code beyond the last axis") << replaced(13, "A: 40 0 1 0 0 0") << 13 << "axis 0x40";
     QTest::newRow("A: too few numbers") << replaced(13, "A: 01 0 1023") << 13 << "A: CODE MIN MAX FUZZ FLAT";
     QTest::newRow("A: not declared by B:") << inserted(14, "A: 02 0 255 0 0 0") << 14
@@ -632,7 +689,7 @@ void TestRecording::badFiles_data()
     QTest::newRow("description after the events") << QByteArray(Small) + "A: 02 0 1 0 0 0\n" << 18
                                                    << "A: line after the events";
     QTest::newRow("event of an undeclared type") << inserted(16, "E: 0.005000 0002 0000 0001") << 16
-                                                 << "type 0x02 (EV_REL), which the B: 00 line does not declare";
+                                                 << "type 0x02 (EV_REL), which the B: 02 lines do not declare";
     QTest::newRow("event of an undeclared axis") << inserted(16, "E: 0.005000 0003 0002 0001") << 16
                                                  << "0x02 (ABS_Z) of type 0x03 (EV_ABS)";
     QTest::newRow("event of an undeclared key") << inserted(16, "E: 0.005000 0001 0121 0001") << 16
@@ -702,8 +759,7 @@ void TestRecording::files()
     const std::string cutPath = dir.filePath("cut.evemu").toStdString();
     std::ofstream(cutPath, std::ios::binary) << std::string(Small).substr(0, std::strlen(Small) - 9);
     QVERIFY(!EvemuReader::readFile(cutPath, &fromFile, &error));
-    QCOMPARE(error.text(), cutPath + ":17: expected \"E: SECONDS.MICROSECONDS TYPE CODE VALUE\"; the file ends in the "
-                                     "middle of this line (cut short?)");
+    QCOMPARE(error.text(), cutPath + ":17: the file ends in the middle of this line, before its newline (cut short?)");
 
     // A long line is refused before it has all been read.
     const std::string longPath = dir.filePath("long.evemu").toStdString();
@@ -784,17 +840,55 @@ void TestRecording::writerFormat()
     QVERIFY(!writer.writeEvent(600, EV_MSC, MSC_SCAN, 1)); // not declared this time
     QVERIFY(!writer.writeEvent(600, EV_ABS, ABS_Y, 1));
     QVERIFY(!writer.writeEvent(600, EV_REL, REL_X, 1));
-    QVERIFY(writer.writeEvent(400, EV_SYN, SYN_REPORT, 0)); // before the first: at 0
+    QVERIFY(writer.writeEvent(600, EV_SYN, SYN_REPORT, 0));
     Recording back;
     QVERIFY(reads(QByteArray::fromStdString(out.str()), &back));
-    QCOMPARE(seenOf(back.events), seenOf({{0, EV_KEY, BTN_SOUTH, 1}, {0, EV_SYN, SYN_REPORT, 0}}));
+    QCOMPARE(seenOf(back.events), seenOf({{0, EV_KEY, BTN_SOUTH, 1}, {100, EV_SYN, SYN_REPORT, 0}}));
+}
+
+void TestRecording::writerTimes_data()
+{
+    QTest::addColumn<QList<qint64>>("stamps");
+    QTest::addColumn<QStringList>("times");
+
+    QTest::newRow("in order") << QList<qint64>{5000000, 5000100, 6250000, 6250000}
+                              << QStringList{"0.000000", "0.000100", "1.250000", "1.250000"};
+    QTest::newRow("back, not before the first") << QList<qint64>{1000000, 3000000, 2500000, 4000001}
+                                                << QStringList{"0.000000", "2.000000", "1.500000", "3.000001"};
+    QTest::newRow("back before the first") << QList<qint64>{2000000, 1999700, 500000, 2000001}
+                                           << QStringList{"0.000000", "-0.000300", "-1.500000", "0.000001"};
+    // Another clock's stamp first (a wall clock), then the device's own.
+    QTest::newRow("first on another clock") << QList<qint64>{1766130000123456, 81234567, 81235567}
+                                            << QStringList{"0.000000", "-1766129918.888889", "-1766129918.887889"};
+}
+
+void TestRecording::writerTimes()
+{
+    // Times are from the first event written, as they came: never moved
+    // to the first one's when they are earlier.
+    QFETCH(QList<qint64>, stamps);
+    QFETCH(QStringList, times);
+
+    const Recording r = Rec().name("Times").abs(ABS_X, 0, 1023, 512);
+    std::ostringstream out;
+    EvemuWriter writer(out);
+    writer.writeDescription(r.description, r.startState());
+    for (qint64 us : stamps)
+        QVERIFY(writer.writeEvent(us, EV_SYN, SYN_REPORT, 0));
+
+    QStringList written;
+    for (const QString &line : QString::fromStdString(out.str()).split('\n'))
+        if (line.startsWith("E: "))
+            written << line.section(' ', 1, 1);
+    QCOMPARE(written, times);
 }
 
 void TestRecording::roundTrip_data()
 {
     QTest::addColumn<Recording>("recording");
 
-    QTest::newRow("flight stick") << read(RecordedStick);
+    QTest::newRow("flight stick, as evemu-record wrote it") << read(toolFile("flightstick.rec"));
+    QTest::newRow("force-feedback wheel, as evemu-record wrote it") << read(toolFile("ffwheel.rec"));
     QTest::newRow("pad: negative ranges, properties, resolution, other types")
         << Recording(Rec()
                          .name("Sony PLAYSTATION(R)3 Controller \xc3\xa9 #1  ")
@@ -910,6 +1004,213 @@ void TestRecording::recorderCounts()
     QCOMPARE(recorder.counts().reports, std::uint64_t(3));
     QCOMPARE(recorder.counts().dropped, std::uint64_t(1));
     QCOMPARE(recorder.counts().spanUs, std::int64_t(20000));
+}
+
+namespace {
+
+// All of a file, or nothing when it cannot be read.
+std::string contents(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
+void TestRecording::recorderKeepsForceFeedback_data()
+{
+    QTest::addColumn<std::vector<unsigned>>("forceFeedback");
+    QTest::addColumn<QStringList>("maskLines");
+
+    // EV_FF's codes are 0x00 to 0x7f: two B: 15 lines of 8 bytes, the
+    // effect types from 0x50 in the second.
+    QTest::newRow("rumble pad") << std::vector<unsigned>{FF_RUMBLE, FF_PERIODIC, FF_SINE, FF_GAIN}
+                                << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 03 04 01 00 00 00"};
+    QTest::newRow("wheel") << std::vector<unsigned>{FF_CONSTANT, FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA,
+                                                    FF_RAMP, FF_PERIODIC, FF_RUMBLE, FF_SQUARE, FF_TRIANGLE, FF_SINE,
+                                                    FF_SAW_UP, FF_SAW_DOWN, FF_GAIN, FF_AUTOCENTER}
+                           << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 ff 1f 03 00 00 00"};
+    QTest::newRow("first and last codes") << std::vector<unsigned>{0, FF_MAX}
+                                          << QStringList{"B: 15 01 00 00 00 00 00 00 00",
+                                                         "B: 15 00 00 00 00 00 00 00 80"};
+    QTest::newRow("none") << std::vector<unsigned>{}
+                          << QStringList{"B: 15 00 00 00 00 00 00 00 00", "B: 15 00 00 00 00 00 00 00 00"};
+}
+
+void TestRecording::recorderKeepsForceFeedback()
+{
+    // A device's force feedback, as the node declares it, is in what a
+    // recording of it says about the device: its B: 15 lines, and the
+    // EV_FF codes read back from the file.
+    QFETCH(std::vector<unsigned>, forceFeedback);
+    QFETCH(QStringList, maskLines);
+
+    Recording wheel = Rec().name("Wheel").abs(ABS_X, 0, 65535, 32768).keys(BTN_TRIGGER, 2);
+    wheel.description.forceFeedback = forceFeedback;
+    wheel.description.forceFeedbackEffects = 16;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("wheel.evemu")).toStdString();
+    RecordingFile file;
+    QCOMPARE(file.open(path, false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(wheel.description, wheel.startState()), 0);
+    file.close();
+
+    const QString text = QString::fromStdString(contents(path));
+    QCOMPARE(text.split('\n').filter(QRegularExpression("^B: 15 ")), maskLines);
+
+    Recording back;
+    QVERIFY(reads(text.toUtf8(), &back));
+    std::vector<unsigned> declared;
+    for (const Recording::Code &c : back.otherCodes)
+        if (c.type == EV_FF)
+            declared.push_back(c.code);
+    std::sort(forceFeedback.begin(), forceFeedback.end());
+    QCOMPARE(declared, forceFeedback);
+}
+
+namespace {
+
+// The size a file of this process may grow to, for as long as it lives: a
+// write past it takes what fits and fails with EFBIG next, as on a disk
+// that fills. SIGXFSZ, which would end the process, is ignored meanwhile.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+} // namespace
+
+void TestRecording::recorderFullDisk_data()
+{
+    // The file may grow to the end of the read `read` and `past` bytes
+    // more (a negative past counts back from the end of the next read).
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("past");
+
+    QTest::newRow("the first event's line cut") << 0 << 1;
+    QTest::newRow("full at the end of a read") << 2 << 0;
+    QTest::newRow("a line cut inside a read") << 2 << 40;
+    QTest::newRow("all of a read but its last newline") << 3 << -1;
+}
+
+void TestRecording::recorderFullDisk()
+{
+    // The disk fills while recording: the file ends on the last whole write
+    // of a read, reads back, and the counts are of what it holds.
+    QFETCH(int, read);
+    QFETCH(int, past);
+
+    const Recording stick = Rec().name("Full").abs(ABS_X, 0, 1023, 512).keys(BTN_TRIGGER, 1);
+    // Five reads of ten reports, a loss in the fourth.
+    std::vector<std::vector<input_event>> batches(5);
+    std::int64_t us = 5000000;
+    auto add = [&](std::vector<input_event> &to, std::uint16_t type, std::uint16_t code, int value) {
+        input_event e{};
+        e.input_event_sec = us / 1000000;
+        e.input_event_usec = us % 1000000;
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        to.push_back(e);
+    };
+    for (std::size_t r = 0; r < batches.size(); ++r) {
+        for (int k = 0; k < 10; ++k, us += 1000) {
+            add(batches[r], EV_ABS, ABS_X, int(r * 10 + k));
+            if (k == 3 || k == 6)
+                add(batches[r], EV_KEY, BTN_TRIGGER, k == 3);
+            add(batches[r], EV_SYN, r == 3 && k == 5 ? SYN_DROPPED : SYN_REPORT, 0);
+        }
+    }
+
+    // Where each read ends in a file with room for all, and what it holds then.
+    QTemporaryDir dir;
+    const std::string whole = dir.filePath(QStringLiteral("whole.evemu")).toStdString();
+    std::vector<off_t> ends;
+    std::vector<EventRecorder::Counts> held;
+    {
+        RecordingFile file;
+        QCOMPARE(file.open(whole, false), 0);
+        EventRecorder recorder(file, "6.1.0");
+        QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+        auto note = [&] {
+            struct stat st {};
+            QCOMPARE(stat(whole.c_str(), &st), 0);
+            ends.push_back(st.st_size);
+            held.push_back(recorder.counts());
+        };
+        note();
+        for (const auto &events : batches) {
+            for (const input_event &e : events)
+                recorder.deviceEvent(e, false);
+            QCOMPARE(recorder.flush(), 0);
+            note();
+        }
+    }
+    const off_t room = past >= 0 ? ends[read] + past : ends[read + 1] + past;
+    QVERIFY(room >= ends[read] && room < ends[read + 1]);
+
+    const std::string path = dir.filePath(QStringLiteral("full.evemu")).toStdString();
+    RecordingFile file;
+    QCOMPARE(file.open(path, false), 0);
+    EventRecorder recorder(file, "6.1.0");
+    QCOMPARE(recorder.begin(stick.description, stick.startState()), 0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(room));
+        QVERIFY(limit.set());
+        for (std::size_t r = 0; r < batches.size() && recorder.error() == 0; ++r) {
+            for (const input_event &e : batches[r])
+                recorder.deviceEvent(e, false);
+            const int rc = recorder.flush();
+            QCOMPARE(rc, r < std::size_t(read) ? 0 : -EFBIG);
+        }
+    }
+    // The error stays, and nothing more is written.
+    recorder.deviceEvent(batches[0][0], false);
+    QCOMPARE(recorder.flush(), -EFBIG);
+    file.close();
+
+    const std::string text = contents(path);
+    const std::string all = contents(whole);
+    QCOMPARE(text.size(), std::size_t(ends[read]));
+    QVERIFY(text == all.substr(0, text.size()));
+
+    // The counts are the file's, counted from its lines.
+    const QStringList lines = QString::fromStdString(text).split('\n');
+    const auto eventLines = std::uint64_t(lines.filter(QRegularExpression("^E: ")).size());
+    const auto reportLines = std::uint64_t(lines.filter(QRegularExpression("^E: \\S+ 0000 0000 ")).size());
+    const auto lossLines = std::uint64_t(lines.filter(QRegularExpression("^E: \\S+ 0000 0003 ")).size());
+    const EventRecorder::Counts counts = recorder.counts();
+    QCOMPARE(counts.events, eventLines);
+    QCOMPARE(counts.reports, reportLines);
+    QCOMPARE(counts.dropped, lossLines);
+    QCOMPARE(counts.events, held[read].events);
+    QCOMPARE(counts.spanUs, held[read].spanUs);
+
+    Recording back;
+    QVERIFY(reads(QByteArray::fromStdString(text), &back));
+    QCOMPARE(std::uint64_t(back.events.size()), counts.events);
 }
 
 void TestRecording::replayFollowsTheFile()

@@ -9,13 +9,19 @@
 #include "eventobserver.h"
 #include "evemureader.h"
 #include "fixturedevice.h"
+#include "forcefeedbackpanel.h"
 #include "mainwindow.h"
 #include "recordingfile.h"
+#include "recordedjoysticks.h"
+#include "reportcommand.h"
 #include "scriptedjoysticks.h"
 #include "staterecords.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -26,6 +32,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -64,6 +71,31 @@ Recording stickRecording()
     return r;
 }
 
+// StickText's stick in two stretches of 3 s, a report a millisecond, X
+// wiggling 5 % of its range either side of the centre in every report: the
+// first from first, the second from second on.
+Recording wigglingInTwo(std::int64_t first, std::int64_t second)
+{
+    std::string text(StickText, std::string_view(StickText).find("E:"));
+    char line[64];
+    for (std::int64_t start : {first, second})
+        for (int k = 0; k < 3000; ++k) {
+            const std::int64_t us = start + k * 1000;
+            const int x = k % 2 ? 563 : 461;
+            std::snprintf(line, sizeof line, "E: %lld.%06lld 0003 0000 %04d\n", static_cast<long long>(us / 1000000),
+                          static_cast<long long>(us % 1000000), x);
+            text += line;
+            std::snprintf(line, sizeof line, "E: %lld.%06lld 0000 0000 0000\n", static_cast<long long>(us / 1000000),
+                          static_cast<long long>(us % 1000000));
+            text += line;
+        }
+    Recording r;
+    EvemuReader::Error error;
+    if (!EvemuReader::readText(text, "wiggle.evemu", &r, &error))
+        qFatal("%s", error.text().c_str());
+    return r;
+}
+
 // A replay whose clock the test moves: nothing is due until it does.
 struct Replay {
     std::int64_t now = 0;
@@ -87,6 +119,8 @@ ScriptedJoysticks::Device flightStick()
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<double>)
+
 class TestRecordings : public QObject
 {
     Q_OBJECT
@@ -98,12 +132,15 @@ private slots:
     void severalObservers();
     void file_data();
     void file();
+    void reportOverClockSteps_data();
+    void reportOverClockSteps();
     void recorderWritesWhatIsRead();
     void recorderEndsWhenTheDeviceLeaves();
     void recorderRefuses_data();
     void recorderRefuses();
     void windowOpensRecording();
     void windowRecords();
+    void replayedForceFeedback();
 };
 
 void TestRecordings::ids_data()
@@ -303,6 +340,63 @@ void TestRecordings::file()
     }
 }
 
+void TestRecordings::reportOverClockSteps_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("second");
+    QTest::addColumn<std::optional<double>>("span"); // --seconds
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("perSecond");
+    // Twice 2.999 s between the first and the last report of a stretch.
+    QTest::newRow("set back 60 s") << qint64(60000000) << qint64(0) << std::optional<double>() << 5.998 << 6000 << 1
+                                   << 1000;
+    QTest::newRow("set back into its own past")
+        << qint64(60000000) << qint64(62500000) << std::optional<double>() << 5.998 << 6000 << 1 << 1000;
+    // The step takes no time on the replay's schedule: 6 s end 2 ms after
+    // the last report.
+    QTest::newRow("set back 60 s, its first 6 s")
+        << qint64(60000000) << qint64(0) << std::optional<double>(6) << 6.0 << 6000 << 1 << 998;
+    QTest::newRow("set back 60 s, its first 1.5 s")
+        << qint64(60000000) << qint64(0) << std::optional<double>(1.5) << 1.5 << 1501 << 0 << 1000;
+}
+
+// The report of a recording whose clock was set back covers the time of
+// both stretches, and its last second is the last second of the present
+// one.
+void TestRecordings::reportOverClockSteps()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, second);
+    QFETCH(std::optional<double>, span);
+    QFETCH(double, seconds);
+    QFETCH(int, reports);
+    QFETCH(int, steps);
+    QFETCH(int, perSecond);
+    RecordedJoysticks replay(wigglingInTwo(first, second), "wiggle.evemu");
+    std::ostringstream out, err;
+    QCOMPARE(runRecordedReport(replay, 0, span, true, out, err), 0);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+    const QString printed = QString::fromStdString(out.str());
+    QVERIFY2(std::abs(o["seconds"].toDouble() - seconds) < 0.0015, qPrintable(printed));
+    const QJsonObject r = o["reports"].toObject();
+    QCOMPARE(r["clock_steps"].toInt(), steps);
+    QCOMPARE(r["count"].toInt(), reports);
+    QCOMPARE(r["per_second"].toInt(), perSecond);
+    QJsonObject x;
+    for (const QJsonValue &axis : o["axes"].toArray())
+        if (axis.toObject()["name"] == QStringLiteral("ABS_X"))
+            x = axis.toObject();
+    QCOMPARE(x["events_per_second"].toInt(), perSecond);
+    QVERIFY2(std::abs(x["noise_stddev"].toDouble() - 51) < 0.1, qPrintable(printed));
+    QCOMPARE(x["noise_peak_to_peak"].toInt(), 102);
+    // Never still: no rest, so no verdict on the centre.
+    const QJsonObject stick = o["checks"].toObject()["sticks"].toArray()[0].toObject();
+    QCOMPARE(stick["centre"].toObject()["verdict"].toString(), QStringLiteral("not_yet"));
+    QCOMPARE(stick["rests"].toInt(), 0);
+}
+
 void TestRecordings::recorderWritesWhatIsRead()
 {
     ScriptedJoysticks scripted;
@@ -444,6 +538,29 @@ void TestRecordings::windowOpensRecording()
     QVERIFY(!window.openRecordingFile(bad.fileName(), &error));
     QVERIFY2(error.startsWith(bad.fileName() + QStringLiteral(":4: ")), qPrintable(error));
     QCOMPARE(window.idCombo()->currentText(), QStringLiteral("0"));
+}
+
+void TestRecordings::replayedForceFeedback()
+{
+    // What evemu-record wrote of a force-feedback wheel: the device has the
+    // effects its B: 15 lines declare, and a file plays none of them.
+    ScriptedJoysticks scripted;
+    CombinedJoysticks combined(&scripted);
+    MainWindow window(combined);
+    window.allowRecordings(combined);
+    const QString path = QStringLiteral(EVEMU_DATA_DIR "/ffwheel.rec");
+    QString error;
+    QVERIFY2(window.openRecordingFile(path, &error), qPrintable(error));
+    window.showDetails();
+    DetailsWindow *details = window.detailsWindow();
+    details->refresh();
+    QCOMPARE(details->recordingValue->text(), path);
+    QCOMPARE(details->forceFeedbackValue->text(),
+             QStringLiteral("FF_RUMBLE, FF_PERIODIC (FF_SQUARE, FF_TRIANGLE, FF_SINE, FF_SAW_UP, FF_SAW_DOWN), "
+                            "FF_CONSTANT, FF_SPRING, FF_FRICTION, FF_DAMPER, FF_INERTIA, FF_RAMP, FF_GAIN, "
+                            "FF_AUTOCENTER; as recorded, a replay plays none"));
+    QVERIFY(!details->forceFeedbackPanel->isVisibleTo(details));
+    QVERIFY(!details->forceFeedbackPanel->player());
 }
 
 void TestRecordings::windowRecords()

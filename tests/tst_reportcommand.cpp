@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
@@ -41,6 +42,7 @@ class TestReportCommand : public QObject
 private slots:
     void leaving_data();
     void leaving();
+    void lastSecondEndsWithTheDevice();
 };
 
 void TestReportCommand::leaving_data()
@@ -137,6 +139,38 @@ void TestReportCommand::leaving()
             QVERIFY2(QRegularExpression(line, QRegularExpression::MultilineOption).match(printed).hasMatch(),
                      qPrintable(QStringLiteral("no line %1 in:\n%2").arg(line, printed)));
     }
+}
+
+// The stick leaves 0.3 s after its last report was read (udev's word can
+// come that long before the node fails): its last second is the one that
+// ends with its last report, not one padded with the time it took to
+// notice.
+void TestReportCommand::lastSecondEndsWithTheDevice()
+{
+    ScriptedJoysticks joysticks;
+    joysticks.plug(0, ScriptedJoysticks::device(FixtureDevice::named("flightstick"), 3));
+    joysticks.send(0, EventScript().absReports(ABS_X, 0, 1000, 1000, [](int k) { return 100 + k % 800; }));
+    QElapsedTimer sinceRead;
+    QTimer stage;
+    stage.setInterval(5);
+    QObject::connect(&stage, &QTimer::timeout, &stage, [&] {
+        if (joysticks.readCount == 0)
+            return;
+        if (!sinceRead.isValid())
+            sinceRead.start();
+        if (sinceRead.elapsed() < 300)
+            return;
+        stage.stop();
+        joysticks.unplug(0);
+    });
+    stage.start();
+
+    std::ostringstream out, err;
+    QCOMPARE(runReport(joysticks, 0, 60, true, out, err), 1);
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+    QCOMPARE(o["reports"].toObject()["count"].toInt(), 1000);
+    QCOMPARE(o["reports"].toObject()["per_second"].toInt(), 1000);
+    QCOMPARE(byName(o["axes"].toArray(), "ABS_X")["events_per_second"].toInt(), 1000);
 }
 
 QTEST_GUILESS_MAIN(TestReportCommand)

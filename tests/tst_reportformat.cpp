@@ -1,6 +1,8 @@
 // The details as text and as JSON, from a report written out by hand:
 // every field and its value, a device that is not there, and device
-// strings kept plain.
+// strings kept plain; a stick's figures as the checks give them.
+#include "checkresults.h"
+#include "checksformat.h"
 #include "detailssnapshot.h"
 #include "reportformat.h"
 
@@ -12,6 +14,7 @@
 #include <linux/input.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -64,7 +67,35 @@ DetailsSnapshot stickReport()
     return r;
 }
 
+// A stick that has been all round and rested, its figures written out.
+StickResult roundStick()
+{
+    StickResult s;
+    s.name = "stick";
+    s.label = "stick";
+    s.xAxis = "ABS_X";
+    s.yAxis = "ABS_Y";
+    s.circularity = {Verdict::Sound, "circularity_error_mean_percent", 2.1, {}};
+    s.sectorsReached = 72;
+    s.reachMeanPercent = 97.9;
+    s.circularityErrorMeanPercent = 2.1;
+    s.circularityErrorMaxPercent = 4.0;
+    s.worstDirectionDegrees = 359.7;
+    s.circularityRmsPercent = 2.6384;
+    s.rmsSectorsReached = 48;
+    s.centre = {Verdict::Sound, "rest_offset_percent", 3.2, {}};
+    s.rests = 2;
+    s.restOffsetPercent = 3.2;
+    s.restOffsetDegrees = 359.99;
+    s.deadZonePercent = 5;
+    s.deadZoneUnits = 26;
+    s.declaredFlatPercent = 0.4;
+    return s;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(StickResult)
 
 class TestReportFormat : public QObject
 {
@@ -216,6 +247,101 @@ private slots:
                                     "  Fix: " + QString::fromUtf8(InputAccessFix),
                                     "",
                                 }));
+    }
+
+    // A stick's figures in the text report and the JSON: directions 0 to
+    // 359°, none for a figure shown as 0.0 %, and the root mean square over
+    // 48 sectors beside the circularity error.
+    void stickFigures_data()
+    {
+        QTest::addColumn<StickResult>("stick");
+        QTest::addColumn<QString>("circularity");
+        QTest::addColumn<QString>("centre");
+
+        StickResult round = roundStick();
+        QTest::newRow("all round, resting 3.2 % out at 359.99°")
+            << round << "error 2.1 % (max 4.0 % at 0°), reach 97.9 %; RMS 2.6 % over 48 sectors"
+            << "offset 3.2 % at 0°; dead zone 5 % (flat 0.4 %)";
+        StickResult centred = round;
+        centred.restOffsetPercent = 0.04;
+        centred.restOffsetDegrees = 135;
+        centred.circularityErrorMaxPercent = 0.03;
+        centred.worstDirectionDegrees = 90;
+        QTest::newRow("resting 0.0 % out, largest error 0.0 %: no direction")
+            << centred << "error 2.1 % (max 0.0 %), reach 97.9 %; RMS 2.6 % over 48 sectors"
+            << "offset 0.0 %; dead zone 5 % (flat 0.4 %)";
+        StickResult half = round;
+        half.circularity = {Verdict::NotYet, "sectors_reached", 36, "Circle the stick slowly along its edge, twice"};
+        half.sectorsReached = 36;
+        half.missingDirections = "180–360° (SW, S, SE)";
+        half.rmsSectorsReached = 24;
+        QTest::newRow("half way round: over the sectors reached")
+            << half << "36 of 72 sectors; missing 180–360° (SW, S, SE); RMS 2.6 % over 24 of 48 sectors"
+            << "offset 3.2 % at 0°; dead zone 5 % (flat 0.4 %)";
+    }
+
+    void stickFigures()
+    {
+        QFETCH(StickResult, stick);
+        QFETCH(QString, circularity);
+        QFETCH(QString, centre);
+
+        DetailsSnapshot r = stickReport();
+        r.checks = CheckResults{};
+        r.checks->sticks = {stick};
+        const std::vector<ChecksFormat::Line> lines = ChecksFormat::lines(*r.checks);
+        QCOMPARE(lines.at(0).check, QStringLiteral("Stick circularity"));
+        QCOMPARE(lines.at(0).figure, circularity);
+        QCOMPARE(lines.at(1).check, QStringLiteral("Stick centre"));
+        QCOMPARE(lines.at(1).figure, centre);
+        // The text report gives the same figures.
+        const QString text = ReportFormat::text(r);
+        QVERIFY2(text.contains(QStringLiteral("  ") + circularity) && text.contains(QStringLiteral("  ") + centre),
+                 qPrintable(text));
+
+        const QJsonObject json = QJsonDocument::fromJson(ReportFormat::json(r)).object();
+        const QJsonObject s = json["checks"]["sticks"][0].toObject();
+        QCOMPARE(s["circularity_rms_percent"].toDouble(), std::round(stick.circularityRmsPercent * 1000) / 1000);
+        QCOMPARE(s["rms_sectors_reached"].toInt(), stick.rmsSectorsReached);
+        QCOMPARE(s["circularity_error_mean_percent"].toDouble(), stick.circularityErrorMeanPercent);
+        QVERIFY(s["rest_offset_degrees"].toDouble() < 360);
+    }
+
+    void buttonsFigure_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("figure");
+
+        QTest::newRow("three left") << 12 << 9 << "9 of 12 pressed; not yet: B9, B10, B11";
+        QTest::newRow("twelve left: all named") << 12 << 0
+                                                << "0 of 12 pressed; not yet: B0, B1, B2, B3, B4, B5, B6, B7, B8, "
+                                                   "B9, B10, B11";
+        QTest::newRow("a wheel's 79, none pressed: twelve named, the rest counted")
+            << 79 << 0
+            << "0 of 79 pressed; not yet: B0, B1, B2, B3, B4, B5, B6, B7, B8, B9, B10, B11 and 67 more";
+    }
+    void buttonsFigure()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, pressed);
+        QFETCH(QString, figure);
+
+        CheckResults results;
+        results.buttons.buttons = buttons;
+        results.buttons.pressed = pressed;
+        for (int i = pressed; i < buttons; ++i)
+            results.buttons.notPressed.push_back("B" + std::to_string(i));
+        results.buttons.check = {Verdict::NotYet, "buttons_not_pressed", double(buttons - pressed), "Press every button once"};
+        const std::vector<ChecksFormat::Line> lines = ChecksFormat::lines(results);
+        const auto line = std::find_if(lines.begin(), lines.end(), [](const ChecksFormat::Line &l) {
+            return l.check == QStringLiteral("Buttons");
+        });
+        QVERIFY(line != lines.end());
+        QCOMPARE(line->figure, figure);
+        // The JSON names every one.
+        const QJsonArray named = ChecksFormat::json(results)["buttons"].toObject()["not_pressed"].toArray();
+        QCOMPARE(named.size(), buttons - pressed);
     }
 
     void forceFeedback_data()
