@@ -88,6 +88,14 @@ public:
         (void)id;
         return -EOPNOTSUPP;
     }
+    // How many times the device at id has taken in new axis values: what
+    // was made of its description is out of date once this changes, as it
+    // is once serial() does. 0 for none, and from a driver that never does.
+    virtual std::uint64_t axesTaken(std::uint32_t id)
+    {
+        (void)id;
+        return 0;
+    }
 
     // Every event node considered, with the ID it holds or why it holds
     // none (the same facts as --list).

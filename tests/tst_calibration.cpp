@@ -8,12 +8,14 @@
 
 #include "calibrationpanel.h"
 #include "calibrationwriter.h"
+#include "combinedjoysticks.h"
 #include "detailswindow.h"
 #include "emulatedevdevnode.h"
 #include "evdevjoysticks.h"
 #include "inputvalues.h"
 #include "eventcodename.h"
 #include "mainwindow.h"
+#include "staterecords.h"
 #include "withoutdacoverride.h"
 
 #include <QApplication>
@@ -143,6 +145,8 @@ private slots:
     void permissions_data();
     void permissions();
     void readerTakesNewValues();
+    void recordsTakeNewRanges_data();
+    void recordsTakeNewRanges();
     void readingNeverSetsValues();
 
 private:
@@ -469,6 +473,57 @@ void TestCalibration::readerTakesNewValues()
     QCOMPARE(node->absRequests().size(), std::size_t(2));
     node->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(joysticks.refreshAxes(0), -ENODEV, PatienceMs);
+}
+
+void TestCalibration::recordsTakeNewRanges_data()
+{
+    QTest::addColumn<bool>("besideRecordings");
+    QTest::newRow("the evdev driver") << false;
+    QTest::newRow("beside recordings, as the program runs") << true;
+}
+
+// The main window's records scale each axis by the range the device holds
+// now: after new values are taken in, a pedal pressed to its new end reads
+// as the end of the records' range, and one at its new start as the start.
+void TestCalibration::recordsTakeNewRanges()
+{
+    QFETCH(bool, besideRecordings);
+    auto node = plug(FixtureDevice::named("wheel"));
+    EvdevJoysticks evdev;
+    CombinedJoysticks combined(&evdev);
+    JoystickDevices &joysticks = besideRecordings ? static_cast<JoystickDevices &>(combined) : evdev;
+    StateRecords records(joysticks);
+    node->send(report({{EV_ABS, ABS_Z, 235}, {EV_ABS, ABS_RZ, 100}}));
+    QTRY_COMPARE_WITH_TIMEOUT((records.read(0), joysticks.state(0) ? joysticks.state(0)->absValue(ABS_RZ) : -1), 100,
+                              PatienceMs);
+    JoystickPosition position{};
+    QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
+    // On 0..255: round(235 * 65535 / 255) and round(100 * 65535 / 255).
+    QCOMPARE(position.z, 60395u);
+    QCOMPARE(position.r, 25700u);
+
+    JoystickDevices::Info info;
+    QVERIFY(joysticks.describe(0, &info));
+    const CalibrationWriter writer(info.devnode, info.description);
+    QVERIFY(writer.apply({{ABS_Z, 8, 235, 0, 0, 0}, {ABS_RZ, 100, 200, 0, 0, 0}}).ok());
+    // Applied but not taken in: the records keep the ranges they had.
+    QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
+    QCOMPARE(position.z, 60395u);
+
+    QCOMPARE(joysticks.refreshAxes(0), 0);
+    QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
+    QCOMPARE(position.z, JoystickMapping::FullScale);
+    QCOMPARE(position.r, 0u);
+    JoystickCapabilities caps{};
+    QCOMPARE(records.capabilities(0, &caps), JoystickStatus::Ok);
+    QCOMPARE(caps.zMax, JoystickMapping::FullScale);
+
+    // Read on: the new ranges stay.
+    node->send(report({{EV_ABS, ABS_RZ, 150}}));
+    QTRY_COMPARE_WITH_TIMEOUT((records.read(0), joysticks.state(0)->absValue(ABS_RZ)), 150, PatienceMs);
+    QCOMPARE(records.position(0, &position), JoystickStatus::Ok);
+    QCOMPARE(position.r, 32768u); // round(50 * 65535 / 100), halves up
+    node->unplug();
 }
 
 // The window, its details, checks and calibration part, shown and
