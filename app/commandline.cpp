@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "axissetting.h"
+#include "calibratecommand.h"
 #include "evdevjoysticks.h"
 #include "forceeffect.h"
 #include "recordcommand.h"
@@ -24,6 +26,9 @@ const char *const QtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcou
 
 // The help's lines end before this column, as Qt's own help does.
 constexpr qsizetype HelpWidth = 79;
+// An option's label wider than this has its description start on the next
+// line, so that one long label does not push every description aside.
+constexpr qsizetype LabelWidth = 16;
 
 using Value = CommandLine::Value;
 
@@ -41,7 +46,18 @@ struct ValueKind {
     QString name;               // in the usage lines and the options: "ID", "N"
     QString wanted;             // in a sentence: "a joystick ID"
     std::optional<Range> range; // the numbers it may be, for a number
+    // What is wrong with a text that is no number, or empty; none for any text.
+    QString (*wrong)(const QString &text) = nullptr;
+    // As a mode's last argument, it takes every word left (shown "NAME...").
+    bool repeats = false;
 };
+
+QString wrongAxisValues(const QString &text)
+{
+    AxisSetting setting;
+    std::string error;
+    return AxisSetting::parse(text.toStdString(), &setting, &error) ? QString() : QString::fromStdString(error);
+}
 
 ValueKind kindOf(Value value)
 {
@@ -60,6 +76,8 @@ ValueKind kindOf(Value value)
     case Value::Milliseconds:
         return {QStringLiteral("N"), QStringLiteral("a number of milliseconds"),
                 Range{1, CommandLine::MaxRumbleMs, true}};
+    case Value::AxisValues:
+        return {QStringLiteral("AXIS=VALUES"), QStringLiteral("axis values"), std::nullopt, &wrongAxisValues, true};
     }
     return {};
 }
@@ -117,7 +135,7 @@ QString typed(const QString &option)
 {
     QString text = QStringLiteral("--") + option;
     for (Value argument : argumentsOf(option))
-        text += QLatin1Char(' ') + kindOf(argument).name;
+        text += QLatin1Char(' ') + kindOf(argument).name + (kindOf(argument).repeats ? QStringLiteral("...") : QString());
     return text;
 }
 
@@ -150,8 +168,10 @@ QString wrapped(const QString &prefix, const QString &text, qsizetype indent)
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     lines << line;
-    return prefix.leftJustified(indent) + lines.join(QLatin1Char('\n') + QString(indent, QLatin1Char(' ')))
-           + QLatin1Char('\n');
+    const QString margin(indent, QLatin1Char(' '));
+    // A prefix that leaves no gap before the text stands on its own line.
+    const QString first = prefix.size() + 2 > indent ? prefix + QLatin1Char('\n') + margin : prefix.leftJustified(indent);
+    return first + lines.join(QLatin1Char('\n') + margin) + QLatin1Char('\n');
 }
 
 // The clauses, one sentence: "The window was closed; --list found ...".
@@ -198,7 +218,11 @@ QString missing(const QString &option)
     QStringList what;
     for (Value argument : argumentsOf(option))
         what << kindOf(argument).wanted;
-    return QStringLiteral("--%1 wants %2: %3.").arg(option, oneOf(what, QStringLiteral(" and ")), typed(option));
+    // "AXIS=VALUES..." ends the sentence itself.
+    const QString form = typed(option);
+    return QStringLiteral("--%1 wants %2: %3%4")
+        .arg(option, oneOf(what, QStringLiteral(" and ")), form,
+             form.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
 }
 
 QString outOfRange(const QString &option, Value value, const QString &text)
@@ -261,6 +285,15 @@ const QList<CommandLine::Option> &CommandLine::options()
          QStringLiteral("How long the --rumble plays, 1 to %1 milliseconds (default %2).")
              .arg(MaxRumbleMs)
              .arg(ForceEffect::DefaultDuration.count())},
+        {{QStringLiteral("calibrate")}, Value::Id,
+         QStringLiteral("Set axis values of joystick ID (%1), without a window or a display, for every program "
+                        "until the device is unplugged: each AXIS=VALUES gives an axis (ABS_X, ABS_RZ, ...) the "
+                        "values MIN:MAX, MIN:MAX:FUZZ or MIN:MAX:FUZZ:FLAT; what is not given stays.")
+             .arg(ids())},
+        {{QStringLiteral("hwdb")}, Value::Id,
+         QStringLiteral("Print the lines of udev's hardware database (hwdb) that give every axis of joystick ID "
+                        "(%1) its present values at every plug-in.")
+             .arg(ids())},
         {{QStringLiteral("h"), QStringLiteral("help")}, Value::None, QStringLiteral("Print this help.")},
         {{QStringLiteral("help-all")}, Value::None,
          QStringLiteral("Print this help and the options Qt takes for its windows.")},
@@ -280,7 +313,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .overrides = false,
          .done = QStringLiteral("the window was closed"),
          .failed = QStringLiteral("the window found no display"),
-         .unusable = QString()},
+         .unusable = QString(),
+         .withoutRecordings = QString()},
         {.action = Action::List,
          .option = QStringLiteral("list"),
          .arguments = {},
@@ -289,7 +323,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .overrides = false,
          .done = QStringLiteral("--list found a readable joystick"),
          .failed = QStringLiteral("--list found no readable joystick"),
-         .unusable = QString()},
+         .unusable = QString(),
+         .withoutRecordings = QString()},
         {.action = Action::Report,
          .option = QStringLiteral("report"),
          .arguments = {},
@@ -301,7 +336,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .done = QStringLiteral("--report read its joystick"),
          .failed = QStringLiteral("--report's ID holds no readable joystick, or it left while it was read (what "
                                   "was measured until then is printed)"),
-         .unusable = QString()},
+         .unusable = QString(),
+         .withoutRecordings = QString()},
         {.action = Action::Record,
          .option = QStringLiteral("record"),
          .arguments = {Value::File},
@@ -311,7 +347,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .done = QStringLiteral("--record recorded until --seconds or Ctrl+C"),
          .failed = QStringLiteral("--record's ID holds no readable joystick, or it left (FILE holds what it sent "
                                   "until then)"),
-         .unusable = QStringLiteral("--record cannot write FILE, or FILE exists without --force")},
+         .unusable = QStringLiteral("--record cannot write FILE, or FILE exists without --force"),
+         .withoutRecordings = QString()},
         {.action = Action::OpenWindow,
          .option = QStringLiteral("replay"),
          .arguments = {},
@@ -320,7 +357,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .overrides = false,
          .done = QString(),
          .failed = QString(),
-         .unusable = QStringLiteral("--replay's FILE does not read as a recording")},
+         .unusable = QStringLiteral("--replay's FILE does not read as a recording"),
+         .withoutRecordings = QString()},
         {.action = Action::OpenWindow,
          .option = QStringLiteral("demo"),
          .arguments = {},
@@ -329,7 +367,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .overrides = false,
          .done = QString(),
          .failed = QString(),
-         .unusable = QStringLiteral("--demo's recording does not read")},
+         .unusable = QStringLiteral("--demo's recording does not read"),
+         .withoutRecordings = QString()},
         {.action = Action::Rumble,
          .option = QStringLiteral("rumble"),
          .arguments = {},
@@ -339,7 +378,32 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .done = QStringLiteral("--rumble played"),
          .failed = QStringLiteral("--rumble's ID holds no joystick, it has no rumble or it cannot be opened for "
                                   "writing"),
-         .unusable = QString()},
+         .unusable = QString(),
+         .withoutRecordings = QString()},
+        {.action = Action::Calibrate,
+         .option = QStringLiteral("calibrate"),
+         .arguments = {Value::AxisValues},
+         .takes = {},
+         .run = &CommandLine::calibrate,
+         .overrides = false,
+         .done = QStringLiteral("--calibrate set the values"),
+         .failed = QStringLiteral("--calibrate's ID holds no joystick, its node refused the values (for the reason "
+                                  "printed) or it left"),
+         .unusable = QStringLiteral("--calibrate's values do not fit: a minimum not below its maximum, an axis the "
+                                    "device lacks, a number out of range"),
+         .withoutRecordings = QStringLiteral("--calibrate sets the values of a device's own axes: a recording "
+                                             "(--replay, --demo) has nothing to calibrate.")},
+        {.action = Action::Hwdb,
+         .option = QStringLiteral("hwdb"),
+         .arguments = {},
+         .takes = {},
+         .run = &CommandLine::hwdb,
+         .overrides = false,
+         .done = QStringLiteral("--hwdb printed the lines"),
+         .failed = QStringLiteral("--hwdb's ID holds no joystick"),
+         .unusable = QString(),
+         .withoutRecordings = QStringLiteral("--hwdb prints the values of a device's own axes: a recording "
+                                             "(--replay, --demo) has nothing to calibrate.")},
         {.action = Action::ShowHelp,
          .option = QStringLiteral("help"),
          .arguments = {},
@@ -348,7 +412,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .overrides = true,
          .done = QStringLiteral("--help or --version printed"),
          .failed = QString(),
-         .unusable = QString()},
+         .unusable = QString(),
+         .withoutRecordings = QString()},
         {.action = Action::ShowVersion,
          .option = QStringLiteral("version"),
          .arguments = {},
@@ -357,7 +422,8 @@ const QList<CommandLine::Mode> &CommandLine::modes()
          .overrides = true,
          .done = QString(),
          .failed = QString(),
-         .unusable = QString()},
+         .unusable = QString(),
+         .withoutRecordings = QString()},
     };
     return modes;
 }
@@ -412,9 +478,12 @@ QString CommandLine::readArguments()
     // given (--record ID FILE's FILE).
     const QStringList positional = m_parser.positionalArguments();
     qsizetype taken = 0;
-    for (const Mode *mode : chosen)
+    bool repeats = false;
+    for (const Mode *mode : chosen) {
         taken += mode->arguments.size();
-    if (positional.size() > taken)
+        repeats = repeats || (!mode->arguments.isEmpty() && kindOf(mode->arguments.last()).repeats);
+    }
+    if (!repeats && positional.size() > taken)
         return QStringLiteral("Unexpected argument '%1'.").arg(positional.at(taken));
     for (const Mode *mode : chosen) {
         if (mode->overrides) {
@@ -426,6 +495,10 @@ QString CommandLine::readArguments()
     for (const Option &option : options())
         if (m_parser.values(option.name()).size() > 1)
             return givenTwice(option.name());
+    const bool recording = m_parser.isSet(QStringLiteral("replay")) || m_parser.isSet(QStringLiteral("demo"));
+    for (const Mode *mode : chosen)
+        if (recording && !mode->withoutRecordings.isEmpty())
+            return mode->withoutRecordings;
     // Two modes go together only when one takes the other as an option
     // (--report with --replay); then it is the mode.
     for (qsizetype a = 0; a < chosen.size(); ++a)
@@ -452,8 +525,13 @@ QString CommandLine::readArguments()
         if (findOption(m_mode->option)->value != Value::None)
             m_arguments << m_parser.value(m_mode->option);
         m_arguments += positional;
-        for (qsizetype i = 0; i < m_mode->arguments.size(); ++i)
-            if (const QString wrong = readValue(m_mode->option, m_mode->arguments[i], positional.value(i));
+        const QList<Value> &arguments = m_mode->arguments;
+        const qsizetype count = !arguments.isEmpty() && kindOf(arguments.last()).repeats
+                                    ? std::max(positional.size(), arguments.size())
+                                    : arguments.size();
+        for (qsizetype i = 0; i < count; ++i)
+            if (const QString wrong =
+                    readValue(m_mode->option, arguments[std::min(i, arguments.size() - 1)], positional.value(i));
                 !wrong.isEmpty())
                 return wrong;
     }
@@ -472,7 +550,12 @@ QString CommandLine::readValue(const QString &name, Value value, const QString &
     if (text.isEmpty()) {
         return missing(name);
     }
-    const std::optional<Range> numbers = kindOf(value).range;
+    const ValueKind kind = kindOf(value);
+    if (kind.wrong) {
+        const QString wrong = kind.wrong(text);
+        return wrong.isEmpty() ? QString() : QStringLiteral("--%1: %2.").arg(name, wrong);
+    }
+    const std::optional<Range> numbers = kind.range;
     if (!numbers)
         return QString();
     bool ok = false;
@@ -577,7 +660,8 @@ QString CommandLine::helpText() const
     text += QStringLiteral("\nOptions:\n");
     qsizetype widest = 0;
     for (const Option &option : options())
-        widest = std::max(widest, label(option).size());
+        if (label(option).size() <= LabelWidth)
+            widest = std::max(widest, label(option).size());
     for (const Option &option : options())
         text += wrapped(QStringLiteral("  ") + label(option), option.description, 2 + widest + 2);
 
@@ -660,4 +744,24 @@ int CommandLine::rumble(std::ostream &out, std::ostream &err) const
                      std::chrono::milliseconds(
                          qint64(number("ms").value_or(double(ForceEffect::DefaultDuration.count())))),
                      out, err);
+}
+
+int CommandLine::calibrate(std::ostream &out, std::ostream &err) const
+{
+    // Each was read when the command line was.
+    std::vector<AxisSetting> settings;
+    for (const QString &text : m_arguments.mid(1)) {
+        std::string unused;
+        AxisSetting setting;
+        AxisSetting::parse(text.toStdString(), &setting, &unused);
+        settings.push_back(setting);
+    }
+    EvdevJoysticks joysticks;
+    return runCalibrate(joysticks, id(), settings, out, err);
+}
+
+int CommandLine::hwdb(std::ostream &out, std::ostream &err) const
+{
+    EvdevJoysticks joysticks;
+    return runHwdb(joysticks, id(), out, err);
 }

@@ -15,7 +15,7 @@
 
 // What the command line asks for, read from one table of modes (modes()):
 // the window, --list, --report, --record, --replay, --demo, --rumble,
-// --help or --version, each with the arguments it takes, the options that
+// --calibrate, --hwdb, --help or --version, each with the arguments it takes, the options that
 // go with it and the function that carries it out. --help's usage lines,
 // options and exit statuses are written from the same table, and so is
 // every refusal: an option given to a mode that does not take it ("--json
@@ -29,7 +29,7 @@
 class CommandLine
 {
 public:
-    enum class Action { OpenWindow, List, Report, Record, Rumble, ShowHelp, ShowVersion, Refuse, NoDisplay };
+    enum class Action { OpenWindow, List, Report, Record, Rumble, Calibrate, Hwdb, ShowHelp, ShowVersion, Refuse, NoDisplay };
 
     // Exit statuses; what each means for each mode is in the modes' table.
     static constexpr int Success = 0;
@@ -45,8 +45,9 @@ public:
     static constexpr int MaxRumbleMs = 5000;
 
     // What an option's value or a mode's argument is, and so how it is read
-    // and named (ID, FILE, N, PERCENT).
-    enum class Value { None, Id, File, Seconds, Percent, Milliseconds };
+    // and named (ID, FILE, N, PERCENT, AXIS=VALUES). AxisValues are one or
+    // more words, each an axis's new values (AxisSetting).
+    enum class Value { None, Id, File, Seconds, Percent, Milliseconds, AxisValues };
 
     // One of the program's own options.
     struct Option {
@@ -61,7 +62,8 @@ public:
     struct Mode {
         Action action;
         QString option; // its option's name; empty for the window
-        // The arguments after its option's own value (--record ID FILE's FILE).
+        // The arguments after its option's own value (--record ID FILE's
+        // FILE); the last may take every word after it (AxisValues).
         QList<Value> arguments;
         // The options that go with it; a group of more than one is shown as
         // alternatives in the usage line ([--replay FILE | --demo]). A
@@ -77,6 +79,9 @@ public:
         // What exit statuses 0, 1 and 2 say for it, beyond bad arguments;
         // empty for nothing of its own.
         QString done, failed, unusable;
+        // Why it is refused with --replay or --demo, when it is a device's
+        // own business that a recording has no part in.
+        QString withoutRecordings;
     };
     static const QList<Option> &options();
     static const QList<Mode> &modes();
@@ -123,6 +128,8 @@ private:
     int report(std::ostream &out, std::ostream &err) const;
     int record(std::ostream &out, std::ostream &err) const;
     int rumble(std::ostream &out, std::ostream &err) const;
+    int calibrate(std::ostream &out, std::ostream &err) const;
+    int hwdb(std::ostream &out, std::ostream &err) const;
     int help(std::ostream &out, std::ostream &err) const;
     int version(std::ostream &out, std::ostream &err) const;
 

@@ -46,6 +46,24 @@ DetailsWindow::DetailsWindow(JoystickDevices &devices, QWidget *parent) : QWidge
     connect(&m_model.axes(), &QAbstractItemModel::modelReset, this, [this] { m_axesStale = true; });
     checksTable->setModel(&m_model.checks());
     connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followForceFeedback);
+    connect(&m_watch, &DeviceWatch::deviceChanged, this, &DetailsWindow::followCalibration);
+    connect(calibrationPanel, &CalibrationPanel::valuesChanged, this, &DetailsWindow::newAxisValues);
+}
+
+void DetailsWindow::followCalibration()
+{
+    const JoystickDevices::Info info = m_watch.present() ? m_watch.snapshot().info : JoystickDevices::Info{};
+    calibrationPanel->setDevice(info, m_watch.serial());
+}
+
+void DetailsWindow::newAxisValues()
+{
+    // The reading side still has the old ranges; the figures and checks
+    // measured with them start again with the new.
+    m_watch.takeNewAxes();
+    m_axesStale = true;
+    if (isVisible())
+        refresh();
 }
 
 void DetailsWindow::followForceFeedback()
@@ -103,8 +121,11 @@ void DetailsWindow::hideEvent(QHideEvent *event)
 void DetailsWindow::refresh()
 {
     m_watch.follow();
-    m_model.update(m_watch.snapshot());
+    const DetailsSnapshot snapshot = m_watch.snapshot();
+    m_model.update(snapshot);
     present();
+    if (calibrationPanel->isVisibleTo(this))
+        calibrationPanel->present(snapshot);
 }
 
 void DetailsWindow::resetClicked()
@@ -117,9 +138,30 @@ void DetailsWindow::checksToggled(bool open)
 {
     checksButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     checksPanel->setVisible(open);
-    m_watch.setChecksWanted(open);
+    wantChecks();
     if (isVisible())
         refresh();
+}
+
+void DetailsWindow::calibrationToggled(bool open)
+{
+    calibrationButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    calibrationPanel->setVisible(open);
+    wantChecks();
+    if (isVisible())
+        refresh();
+}
+
+void DetailsWindow::wantChecks()
+{
+    m_watch.setChecksWanted(checksButton->isChecked() || calibrationButton->isChecked());
+}
+
+void DetailsWindow::openCalibration()
+{
+    calibrationButton->setChecked(true);
+    content->layout()->activate();
+    contentScroll->verticalScrollBar()->setValue(calibrationButton->y());
 }
 
 void DetailsWindow::openChecks()

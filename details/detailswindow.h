@@ -27,7 +27,10 @@ class JoystickDevices;
 // shows. All but the commands at the bottom scroll, so that the window can
 // be as small as a screen needs. For a device that declares force
 // feedback, its part plays effects when asked; every device at the ID gets
-// a new player, and hiding the window stops every effect.
+// a new player, and hiding the window stops every effect. The Calibration
+// part, closed at first, proposes axis values from the checks' figures and
+// writes them to the device only when asked; then the figures and checks
+// start afresh with the values the device holds.
 class DetailsWindow : public QWidget, public Ui::DetailsWindow
 {
     Q_OBJECT
@@ -56,6 +59,8 @@ public:
 
     // Opens the Checks part and brings it into view.
     void openChecks();
+    // Opens the Calibration part.
+    void openCalibration();
     // The plots of the sticks, in the checks' order, while the part shows.
     const std::vector<StickPlotView *> &stickPlots() const { return m_stickPlots; }
 
@@ -67,6 +72,7 @@ public slots:
     void resetClicked();
     void copyClicked();
     void checksToggled(bool open);
+    void calibrationToggled(bool open);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -76,6 +82,10 @@ private:
     void present();
     void fitAxes();
     void followForceFeedback();
+    void followCalibration();
+    void newAxisValues();
+    // The checks are fed while the Checks or the Calibration part is open.
+    void wantChecks();
     void presentChecks();
 
     DeviceWatch m_watch;

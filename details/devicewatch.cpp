@@ -102,6 +102,23 @@ void DeviceWatch::start()
     listen();
 }
 
+int DeviceWatch::takeNewAxes()
+{
+    if (!m_stats)
+        return -ENODEV;
+    const int rc = m_devices.refreshAxes(m_id);
+    // The same device, so no news of another; every figure was on the old
+    // scale.
+    const std::uint64_t serial = m_serial;
+    stop();
+    m_serial = serial;
+    start();
+    // Gone meanwhile: follow() would find no change to tell.
+    if (!m_stats)
+        emit deviceChanged();
+    return rc;
+}
+
 void DeviceWatch::setChecksWanted(bool wanted)
 {
     if (wanted == m_checksWanted)

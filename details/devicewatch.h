@@ -60,6 +60,14 @@ public:
     // Returns true when that changed which device is watched.
     bool follow();
     bool present() const { return m_stats != nullptr; }
+    // The driver's serial of the device watched (0 for none): the same
+    // device keeps it until it is unplugged.
+    std::uint64_t serial() const { return m_serial; }
+
+    // The device's axis values were changed (calibrated): takes in the ones
+    // it holds now, and starts its figures and checks afresh with them.
+    // Returns the driver's 0 or negative errno.
+    int takeNewAxes();
 
     // For a recording taken in at once rather than at its pace: each event
     // counts as read at its own timestamp, so that the recording's pauses

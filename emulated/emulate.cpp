@@ -25,6 +25,9 @@
 //                         met the failure
 //     --ff-log FILE       at exit, write every force-feedback request the
 //                         node took to FILE, one a line
+//     --abs-log FILE      at exit, write every EVIOCSABS (new axis values)
+//                         the node took to FILE, one a line; empty when the
+//                         program changed no axis
 //   quivermark_emulate --print-flight-stick S [--hold B,...]
 //     writes the flight stick's events as an evemu file to standard output
 //
@@ -78,7 +81,7 @@ int usage(const char *why)
 {
     std::fprintf(stderr, "quivermark_emulate: %s\n"
                          "usage: quivermark_emulate [--node N] [--no-udev] [--paced] [--events FILE | --flight-stick SECONDS"
-                         " [--hold B,...]] [--unplug-at MS [--hang-up-first]] [--ff-log FILE] DEVICE-FILE -- COMMAND [ARG...]\n"
+                         " [--hold B,...]] [--unplug-at MS [--hang-up-first]] [--ff-log FILE] [--abs-log FILE] DEVICE-FILE -- COMMAND [ARG...]\n"
                          "       quivermark_emulate --print-flight-stick SECONDS [--hold B,...]\n",
                  why);
     return 2;
@@ -113,7 +116,7 @@ int main(int argc, char **argv)
     bool paced = false;
     int unplugAt = -1;
     bool hangUpFirst = false;
-    std::string device, eventsFile, ffLog;
+    std::string device, eventsFile, ffLog, absLog;
     int flightSeconds = -1;
     bool print = false;
     std::vector<int> hold;
@@ -132,7 +135,8 @@ int main(int argc, char **argv)
         } else if (arg == "--hang-up-first") {
             hangUpFirst = true;
         } else if (arg == "--node" || arg == "--events" || arg == "--flight-stick" || arg == "--hold"
-                   || arg == "--print-flight-stick" || arg == "--unplug-at" || arg == "--ff-log") {
+                   || arg == "--print-flight-stick" || arg == "--unplug-at" || arg == "--ff-log"
+                   || arg == "--abs-log") {
             const char *v = value();
             if (!v)
                 return usage((arg + " needs a value").c_str());
@@ -144,6 +148,8 @@ int main(int argc, char **argv)
                 hold = buttonList(v);
             else if (arg == "--ff-log")
                 ffLog = v;
+            else if (arg == "--abs-log")
+                absLog = v;
             else if (arg == "--unplug-at")
                 unplugAt = std::atoi(v);
             else
@@ -238,6 +244,14 @@ int main(int argc, char **argv)
             log << emulated.forceFeedback().logText();
             if (!log) {
                 std::fprintf(stderr, "quivermark_emulate: cannot write %s\n", ffLog.c_str());
+                status = status ? status : 1;
+            }
+        }
+        if (!absLog.empty()) {
+            std::ofstream log(absLog);
+            log << emulated.absRequestsText();
+            if (!log) {
+                std::fprintf(stderr, "quivermark_emulate: cannot write %s\n", absLog.c_str());
                 status = status ? status : 1;
             }
         }

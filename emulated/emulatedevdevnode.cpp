@@ -1,5 +1,7 @@
 #include "emulatedevdevnode.h"
 
+#include "eventcodename.h"
+
 // glib names a struct member "signals"; keep umockdev's headers away from
 // anything that defines it as a keyword.
 #include <umockdev.h>
@@ -264,6 +266,8 @@ void EmulatedEvdevNode::ioctl(UMockdevIoctlClient *client)
     if (request == EVIOCSCLOCKID)
         return setClock(client);
     if (forceFeedbackIoctl(client, request))
+        return;
+    if (setAbsIoctl(client, request))
         return;
     const unsigned type = _IOC_TYPE(request), nr = _IOC_NR(request), size = _IOC_SIZE(request);
     const bool reads = _IOC_DIR(request) & _IOC_READ;
@@ -830,4 +834,70 @@ void EmulatedEvdevNode::write(UMockdevIoctlClient *client)
     const int error = m_forceFeedback.write(fileOf(client), data->data, static_cast<std::size_t>(data->data_len),
                                             refused, &written);
     umockdev_ioctl_client_complete(client, error ? -1 : static_cast<long>(written), error);
+}
+
+bool EmulatedEvdevNode::setAbsIoctl(UMockdevIoctlClient *client, unsigned long request)
+{
+    if (_IOC_TYPE(request) != 'E' || _IOC_DIR(request) != _IOC_WRITE
+        || (_IOC_NR(request) & ~ABS_MAX) != _IOC_NR(EVIOCSABS(0)))
+        return false;
+    const unsigned code = _IOC_NR(request) & ABS_MAX;
+    const std::size_t size = _IOC_SIZE(request);
+    // As the kernel, only what the request holds is taken: older programs
+    // send the struct without its last field, the resolution, which then
+    // reads as 0, unknown.
+    input_absinfo values{};
+    int error = 0;
+    if (const std::size_t taken = std::min(size, sizeof values); taken > 0) {
+        GError *gerror = nullptr;
+        UMockdevIoctlData *data =
+            umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, taken, &gerror);
+        if (data) {
+            std::memcpy(&values, data->data, taken);
+            g_object_unref(data);
+        } else {
+            if (gerror)
+                g_error_free(gerror);
+            error = EFAULT;
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unplugged) {
+            readerOf(client).failed = true;
+            m_changed.notify_all();
+            error = ENODEV;
+        } else if (!error && (m_abs.empty() || code == ABS_MT_SLOT)) {
+            // A device without axes has nowhere to keep one, and the number
+            // of touch slots is fixed when the device is made.
+            error = EINVAL;
+        } else if (!error) {
+            // The kernel keeps a range for every code once a device has
+            // axes; this node answers EVIOCGABS for its own axes only, so
+            // one it lacks is taken and stays unseen.
+            if (const auto axis = m_abs.find(code); axis != m_abs.end())
+                axis->second = values;
+        }
+        m_absRequests.push_back({code, size, values, error});
+    }
+    umockdev_ioctl_client_complete(client, error ? -1 : 0, error);
+    return true;
+}
+
+std::vector<EmulatedEvdevNode::AbsRequest> EmulatedEvdevNode::absRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_absRequests;
+}
+
+std::string EmulatedEvdevNode::absRequestsText() const
+{
+    std::string text;
+    for (const AbsRequest &r : absRequests()) {
+        text += eventCodeName(EV_ABS, r.code) + " size " + std::to_string(r.size) + " min "
+                + std::to_string(r.values.minimum) + " max " + std::to_string(r.values.maximum) + " res "
+                + std::to_string(r.values.resolution) + " fuzz " + std::to_string(r.values.fuzz) + " flat "
+                + std::to_string(r.values.flat) + ' ' + (r.error ? std::strerror(r.error) : "ok") + '\n';
+    }
+    return text;
 }

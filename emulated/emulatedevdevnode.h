@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
@@ -116,6 +117,20 @@ public:
     // The device's force feedback: what programs asked of it, and when.
     const EmulatedForceFeedback &forceFeedback() const { return m_forceFeedback; }
 
+    // One EVIOCSABS a program sent: the axis, the size of its request, the
+    // values as the node took them (resolution zeroed for a short request)
+    // and 0 or the error it was refused with.
+    struct AbsRequest {
+        unsigned code;
+        std::size_t size;
+        input_absinfo values;
+        int error;
+    };
+    // Every EVIOCSABS so far, in order: a program that only reads sends none.
+    std::vector<AbsRequest> absRequests() const;
+    // Those, one a line: "ABS_X size 24 min 0 max 1000 res 0 fuzz 4 flat 8 ok".
+    std::string absRequestsText() const;
+
 private:
     struct Reader {
         std::deque<input_event> queue;
@@ -166,6 +181,7 @@ private:
     std::size_t m_queueSize;
     unsigned char m_keys[KEY_MAX / 8 + 1] = {};
     std::map<unsigned, input_absinfo> m_abs;
+    std::vector<AbsRequest> m_absRequests;
     bool m_opened = false;
     bool m_ready = false; // a reader has set its clock or read
     bool m_unplugged = false; // the node fails
@@ -187,6 +203,8 @@ private:
     static int onWrite(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
     static void onFileOpened(UMockdevIoctlBase *, UMockdevIoctlClient *client, void *self);
     bool forceFeedbackIoctl(UMockdevIoctlClient *client, unsigned long request);
+    // EVIOCSABS: a new range for every reader of the node.
+    bool setAbsIoctl(UMockdevIoctlClient *client, unsigned long request);
     void write(UMockdevIoctlClient *client);
     void fileOpened(UMockdevIoctlClient *client);
     void watchFiles();

@@ -328,6 +328,18 @@ def evemu_seeds():
     yield "evemu-describe-cut", wheel[:wheel.index(b"B: 00 0b") + 7]
 
 
+def calibration_seeds():
+    yield "range", b"ABS_X=120:65400"
+    yield "fuzz-and-flat", b"ABS_RZ=3:235:0:4"
+    yield "negative", b"ABS_Y=-512:511:2"
+    yield "widest", b"ABS_THROTTLE=-2147483648:2147483647"
+    yield "beyond-64-bits", b"ABS_X=0:99999999999999999999"
+    yield "min-above-max", b"ABS_HAT0X=1:-1"
+    yield "no-values", b"ABS_X"
+    yield "name-breaks-lines", b"Pad\nevdev:*\n EVDEV_ABS_00=0:1:0:0:0\r\n"
+    yield "binary", b"\x00\xff=\x1b[31m:\xe2\x80\xae"
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -342,3 +354,4 @@ if __name__ == "__main__":
     write("fuzz_devicestats", devicestats_seeds())
     write("fuzz_checks", checks_seeds())
     write("fuzz_evemu", evemu_seeds())
+    write("fuzz_calibration", calibration_seeds())

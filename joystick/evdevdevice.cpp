@@ -144,6 +144,18 @@ int EvdevDevice::drain(bool keep)
     return rc;
 }
 
+int EvdevDevice::refreshAxes()
+{
+    if (!m_reader)
+        return -EBADF;
+    std::vector<std::pair<unsigned, input_absinfo>> axes;
+    const int rc = m_reader->refreshAxes(&axes);
+    m_description.axes.clear();
+    for (const auto &[code, abs] : axes)
+        m_description.axes.push_back({code, abs.minimum, abs.maximum, abs.fuzz, abs.flat, abs.resolution});
+    return rc;
+}
+
 int EvdevDevice::drainLast()
 {
     if (m_reader)

@@ -47,6 +47,11 @@ public:
     // node still holds: for a device that is let go.
     int drainLast();
 
+    // Takes in the axis values the node holds now, after new ones were set
+    // on the device: description() tells them from then on. Returns 0 or a
+    // negative errno (-EBADF for a device built in memory).
+    int refreshAxes();
+
     // Hands every event read from now on to observer (nullptr: to nobody),
     // beginning at once with those that wait.
     void setObserver(EventObserver *observer);

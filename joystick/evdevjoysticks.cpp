@@ -100,6 +100,20 @@ int EvdevJoysticks::readableFd(std::uint32_t id)
     return m_slots[id].device->readyFd();
 }
 
+int EvdevJoysticks::refreshAxes(std::uint32_t id)
+{
+    if (id >= IdCount || !m_slots[id].device)
+        return -ENODEV;
+    // Some axes may have been taken in even when another failed.
+    ++m_slots[id].axesTaken;
+    return m_slots[id].device->refreshAxes();
+}
+
+std::uint64_t EvdevJoysticks::axesTaken(std::uint32_t id)
+{
+    return serial(id) == 0 ? 0 : m_slots[id].axesTaken;
+}
+
 void EvdevJoysticks::takeHotplugNews(std::uint32_t id)
 {
     for (const JoystickDiscovery::Change &change : m_discovery->poll()) {
@@ -202,6 +216,7 @@ void EvdevJoysticks::add(const JoystickDiscovery::Candidate &node)
     free->device = std::move(device);
     free->last = identity;
     free->serial = ++m_lastSerial;
+    free->axesTaken = 0;
     status.verdict = Verdict::Joystick;
 }
 

@@ -69,6 +69,8 @@ public:
     void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
+    int refreshAxes(std::uint32_t id) override;
+    std::uint64_t axesTaken(std::uint32_t id) override;
 
 private:
     struct Identity {
@@ -81,6 +83,7 @@ private:
         // have this ID again.
         std::optional<Identity> last;
         std::uint64_t serial = 0;
+        std::uint64_t axesTaken = 0; // by the device here now
     };
 
     void rescan();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -70,6 +71,31 @@ void EvdevReader::stop()
     }
     if (m_thread.joinable())
         m_thread.join();
+}
+
+int EvdevReader::refreshAxes(std::vector<std::pair<unsigned, input_absinfo>> *axes)
+{
+    // libevdev belongs to whoever holds the reading lock. This waits for a
+    // read under way, which a non-blocking node ends soon, and reads no
+    // events itself, so nothing is handed over and the queue's lock is not
+    // needed. Meanwhile take() and the thread pass over the node.
+    const std::lock_guard reading(m_reading);
+    axes->clear();
+    int rc = 0;
+    for (unsigned code = 0; code <= ABS_MAX; ++code) {
+        const input_absinfo *held = libevdev_get_abs_info(m_dev, code);
+        if (!held)
+            continue;
+        input_absinfo now{};
+        if (rc == 0 && ::ioctl(m_fd, EVIOCGABS(code), &now) < 0)
+            rc = -errno;
+        if (rc == 0) {
+            now.value = held->value;
+            libevdev_set_abs_info(m_dev, code, &now);
+        }
+        axes->emplace_back(code, *libevdev_get_abs_info(m_dev, code));
+    }
+    return rc;
 }
 
 int EvdevReader::take(std::vector<Event> *events, State *state, bool keep)

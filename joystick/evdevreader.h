@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct libevdev;
@@ -72,6 +73,14 @@ public:
     // errno that reading met (-ENODEV once the device is gone, and from
     // then on).
     int take(std::vector<Event> *events, State *state, bool keep);
+
+    // Takes into libevdev the axis values (range, fuzz, flat, resolution)
+    // the node holds now, keeping the positions libevdev has from the
+    // events: after new values were set on the device, as libevdev reads
+    // them only on opening. Fills *axes with every axis's values as taken.
+    // Returns 0 or the negative errno of the first axis the node did not
+    // answer for, whose values stay as they were.
+    int refreshAxes(std::vector<std::pair<unsigned, input_absinfo>> *axes);
 
     // Readable while events (or an error) wait to be taken: the thread's
     // signal, or without a thread the node itself. The thread signals only

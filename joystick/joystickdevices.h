@@ -4,6 +4,7 @@
 #include "joystickrecords.h"
 #include "nodestatus.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +78,24 @@ public:
     // A descriptor that turns readable when the device at id has events to
     // read, or -1.
     virtual int readableFd(std::uint32_t id) = 0;
+
+    // Takes in the axis values (range, fuzz, flat, resolution) the device
+    // at id holds now, after new ones were set on it: describe() tells them
+    // from then on. Returns 0 or a negative errno; -EOPNOTSUPP from a
+    // driver whose devices have no node to ask.
+    virtual int refreshAxes(std::uint32_t id)
+    {
+        (void)id;
+        return -EOPNOTSUPP;
+    }
+    // How many times the device at id has taken in new axis values: what
+    // was made of its description is out of date once this changes, as it
+    // is once serial() does. 0 for none, and from a driver that never does.
+    virtual std::uint64_t axesTaken(std::uint32_t id)
+    {
+        (void)id;
+        return 0;
+    }
 
     // Every event node considered, with the ID it holds or why it holds
     // none (the same facts as --list).

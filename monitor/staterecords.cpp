@@ -16,12 +16,14 @@ const JoystickMapping *StateRecords::mapping(std::uint32_t id)
     const std::uint64_t serial = m_devices.serial(id);
     if (serial == 0)
         return nullptr;
-    if (serial != d.serial || !d.mapping) {
+    const std::uint64_t axesTaken = m_devices.axesTaken(id);
+    if (serial != d.serial || axesTaken != d.axesTaken || !d.mapping) {
         JoystickDevices::Info info;
         if (!m_devices.describe(id, &info))
             return nullptr;
         d.mapping.emplace(info.description);
         d.serial = serial;
+        d.axesTaken = axesTaken;
     }
     return &*d.mapping;
 }

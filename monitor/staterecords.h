@@ -10,7 +10,8 @@
 
 // The main window's records of a device layer's devices, made from what
 // the layer tells of each: its description mapped onto the records once
-// per device (JoystickMapping), its state as of the last read. A read that
+// per device, and again when it takes in new axis values (JoystickMapping),
+// its state as of the last read. A read that
 // failed while the device stayed makes the position ReadFailed until the
 // next read. Asking reads nothing.
 class StateRecords final : public JoystickRecords
@@ -25,6 +26,7 @@ public:
 private:
     struct Device {
         std::uint64_t serial = 0;
+        std::uint64_t axesTaken = 0;
         std::optional<JoystickMapping> mapping;
         int readError = 0;
     };

@@ -88,6 +88,20 @@ bool CombinedJoysticks::describe(std::uint32_t id, Info *info)
     return driver && driver->describe(inner, info);
 }
 
+int CombinedJoysticks::refreshAxes(std::uint32_t id)
+{
+    std::uint32_t inner = 0;
+    JoystickDevices *driver = id < IdCount ? driverOf(id, &inner) : nullptr;
+    return driver ? driver->refreshAxes(inner) : -ENODEV;
+}
+
+std::uint64_t CombinedJoysticks::axesTaken(std::uint32_t id)
+{
+    std::uint32_t inner = 0;
+    JoystickDevices *driver = id < IdCount ? driverOf(id, &inner) : nullptr;
+    return driver ? driver->axesTaken(inner) : 0;
+}
+
 const InputValues *CombinedJoysticks::state(std::uint32_t id)
 {
     std::uint32_t inner = 0;

@@ -51,6 +51,8 @@ public:
     void takeHotplugNews(std::uint32_t id) override;
     int readNow(std::uint32_t id) override;
     int readableFd(std::uint32_t id) override;
+    int refreshAxes(std::uint32_t id) override;
+    std::uint64_t axesTaken(std::uint32_t id) override;
     // The live driver's nodes, then each recording's file with its ID.
     std::vector<NodeStatus> nodes() const override;
 

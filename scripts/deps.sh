@@ -11,7 +11,7 @@ packages=(
     build-essential cmake pkgconf
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libevdev-dev libudev-dev
-    umockdev libumockdev-dev evemu-tools
+    umockdev libumockdev-dev udev evemu-tools
     xvfb xauth x11-utils xdotool imagemagick openbox
     fonts-liberation
     libbenchmark-dev

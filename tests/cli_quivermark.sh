@@ -62,10 +62,12 @@ Usage:
   quivermark --replay FILE [--loop] [--details | --checks]
   quivermark --demo [--details | --checks]
   quivermark --rumble ID [--strong PERCENT] [--weak PERCENT] [--ms N]
+  quivermark --calibrate ID AXIS=VALUES...
+  quivermark --hwdb ID
   quivermark --help | --version
 
 USAGE
-head -n 10 "$work/help.out" | diff -u "$work/usage.want" - || fail "--help's usage lines differ"
+head -n 12 "$work/help.out" | diff -u "$work/usage.want" - || fail "--help's usage lines differ"
 grep -q "^  --record ID FILE  Record joystick ID" "$work/help.out" || fail "--help does not show --record ID FILE"
 [ "$(grep -c "^Exit status:" "$work/help.out")" -eq 1 ] || fail "--help gives the exit statuses other than once"
 runs 0 version "${no_display[@]}" "$quivermark" --version

@@ -4,7 +4,7 @@
 # axes move. Checks on a screenshot that those lamps are lime, the other
 # lamps of the stick's 12 green, lamps 13 to 16 hidden, and that the chart
 # carries the four trace colours; then Ctrl+Q must end the program with
-# status 0.
+# status 0, the device's axes never set.
 #   e2e_quivermark.sh QUIVERMARK EMULATE-TOOL DEVICES-DIR
 # Exits 77 (skipped) when a tool it needs is missing. E2E_KEEP_SHOT=FILE
 # keeps the screenshot that was checked.
@@ -12,7 +12,8 @@ set -uo pipefail
 quivermark="$1" emulate="$2" devices="$3"
 . "$(dirname "$0")/e2e_session.sh" xdotool import convert
 
-"$emulate" --flight-stick 30 --hold 1,4,12 "$devices/flightstick.device" -- "$quivermark" >"$work/app.log" 2>&1 &
+"$emulate" --flight-stick 30 --hold 1,4,12 --abs-log "$work/abs.log" "$devices/flightstick.device" -- "$quivermark" \
+    >"$work/app.log" 2>&1 &
 app_pid=$!
 
 wid="$(xsession_window "$app_pid" 600)" || fail "no window named Quivermark: $(cat "$work/app.log")"
@@ -64,4 +65,6 @@ check() {
 e2e_wait_for_check || fail "screenshot check:$problems"
 
 e2e_quit "$wid"
+[ -f "$work/abs.log" ] || fail "the emulated stick left no record of new axis values"
+[ -s "$work/abs.log" ] && fail "the window set axis values: $(cat "$work/abs.log")"
 echo "PASS: lamps, traces and Ctrl+Q"

@@ -24,15 +24,19 @@ const QString ExitStatuses = QStringLiteral(
     "\nExit status:\n"
     "  0  The window was closed; --list found a readable joystick; --report read its\n"
     "     joystick; --record recorded until --seconds or Ctrl+C; --rumble played;\n"
-    "     --help or --version printed.\n"
+    "     --calibrate set the values; --hwdb printed the lines; --help or --version\n"
+    "     printed.\n"
     "  1  The window found no display; --list found no readable joystick; --report's\n"
     "     ID holds no readable joystick, or it left while it was read (what was\n"
     "     measured until then is printed); --record's ID holds no readable joystick,\n"
     "     or it left (FILE holds what it sent until then); --rumble's ID holds no\n"
-    "     joystick, it has no rumble or it cannot be opened for writing.\n"
+    "     joystick, it has no rumble or it cannot be opened for writing;\n"
+    "     --calibrate's ID holds no joystick, its node refused the values (for the\n"
+    "     reason printed) or it left; --hwdb's ID holds no joystick.\n"
     "  2  Bad arguments; --record cannot write FILE, or FILE exists without --force;\n"
     "     --replay's FILE does not read as a recording; --demo's recording does not\n"
-    "     read.\n");
+    "     read; --calibrate's values do not fit: a minimum not below its maximum, an\n"
+    "     axis the device lacks, a number out of range.\n");
 
 // An X display that answers, whatever the machine running the test has.
 DisplayCheck::System withDisplay()
@@ -106,6 +110,36 @@ void TestCommandLine::actions_data()
     QTest::newRow("a mistake wins over --help") << QStringList{"--help", "--bogus"} << A::Refuse << 2 << ""
                                                 << "bogus";
 
+    QTest::newRow("--calibrate, one axis") << QStringList{"--calibrate", "0", "ABS_X=0:1023"} << A::Calibrate << -1
+                                           << "" << "";
+    QTest::newRow("--calibrate, every form")
+        << QStringList{"--calibrate=15", "ABS_X=-512:511", "ABS_Y=0:1023:4", "ABS_RZ=3:235:0:8"} << A::Calibrate
+        << -1 << "" << "";
+    QTest::newRow("--calibrate without values") << QStringList{"--calibrate", "0"} << A::Refuse << 2 << ""
+                                                << "quivermark: --calibrate wants a joystick ID and axis values: "
+                                                   "--calibrate ID AXIS=VALUES...\n"
+                                                   "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--calibrate beyond the IDs") << QStringList{"--calibrate", "16", "ABS_X=0:1"} << A::Refuse << 2
+                                                << "" << "--calibrate wants a joystick ID from 0 to 15, not '16'.";
+    QTest::newRow("--calibrate, min not below max")
+        << QStringList{"--calibrate", "0", "ABS_X=0:1023", "ABS_Y=500:500"} << A::Refuse << 2 << ""
+        << "quivermark: --calibrate: ABS_Y's minimum 500 is not below its maximum 500.\n"
+           "Try 'quivermark --help' for the options.\n";
+    QTest::newRow("--calibrate, a number out of range")
+        << QStringList{"--calibrate", "0", "ABS_X=0:4294967296"} << A::Refuse << 2 << ""
+        << "--calibrate: ABS_X's maximum 4294967296 is out of range: -2147483648 to 2147483647.";
+    QTest::newRow("--calibrate, not an axis") << QStringList{"--calibrate", "0", "X=0:1"} << A::Refuse << 2 << ""
+                                              << "--calibrate: 'X' is not the name of an axis";
+    QTest::newRow("--calibrate with --replay")
+        << QStringList{"--calibrate", "0", "ABS_X=0:1", "--replay", "a.evemu"} << A::Refuse << 2 << ""
+        << "quivermark: --calibrate sets the values of a device's own axes: a recording (--replay, --demo) has "
+           "nothing to calibrate.";
+    QTest::newRow("--hwdb with --demo") << QStringList{"--demo", "--hwdb", "0"} << A::Refuse << 2 << ""
+                                        << "quivermark: --hwdb prints the values of a device's own axes: a "
+                                           "recording (--replay, --demo) has nothing to calibrate.";
+    QTest::newRow("--hwdb") << QStringList{"--hwdb", "3"} << A::Hwdb << -1 << "" << "";
+    QTest::newRow("--hwdb with a word after it") << QStringList{"--hwdb", "3", "ABS_X=0:1"} << A::Refuse << 2 << ""
+                                                 << "Unexpected argument 'ABS_X=0:1'.";
     QTest::newRow("--details: the window") << QStringList{"--details"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--checks: the window") << QStringList{"--checks"} << A::OpenWindow << -1 << "" << "";
     QTest::newRow("--report") << QStringList{"--report", "0"} << A::Report << -1 << "" << "";
@@ -288,15 +322,20 @@ void TestCommandLine::addCombinations()
         QStringList typed;
         A action;
         QStringList takes;
+        QString withoutRecordings; // its refusal of --replay and --demo, if it has one
     };
     const Mode modes[] = {
-        {"the window", {}, A::OpenWindow, {"--details", "--checks"}},
-        {"--list", {"--list"}, A::List, {}},
-        {"--report", {"--report", "3"}, A::Report, {"--seconds", "--json", "--replay", "--demo"}},
-        {"--record", {"--record", "3", "a.evemu"}, A::Record, {"--seconds", "--force"}},
-        {"--replay", {"--replay", "a.evemu"}, A::OpenWindow, {"--loop", "--details", "--checks"}},
-        {"--demo", {"--demo"}, A::OpenWindow, {"--details", "--checks"}},
-        {"--rumble", {"--rumble", "3"}, A::Rumble, {"--strong", "--weak", "--ms"}},
+        {"the window", {}, A::OpenWindow, {"--details", "--checks"}, {}},
+        {"--list", {"--list"}, A::List, {}, {}},
+        {"--report", {"--report", "3"}, A::Report, {"--seconds", "--json", "--replay", "--demo"}, {}},
+        {"--record", {"--record", "3", "a.evemu"}, A::Record, {"--seconds", "--force"}, {}},
+        {"--replay", {"--replay", "a.evemu"}, A::OpenWindow, {"--loop", "--details", "--checks"}, {}},
+        {"--demo", {"--demo"}, A::OpenWindow, {"--details", "--checks"}, {}},
+        {"--rumble", {"--rumble", "3"}, A::Rumble, {"--strong", "--weak", "--ms"}, {}},
+        {"--calibrate", {"--calibrate", "3", "ABS_X=0:9"}, A::Calibrate, {}, "--calibrate sets the values of a "
+         "device's own axes: a recording (--replay, --demo) has nothing to calibrate."},
+        {"--hwdb", {"--hwdb", "3"}, A::Hwdb, {}, "--hwdb prints the values of a device's own axes: a recording "
+         "(--replay, --demo) has nothing to calibrate."},
     };
     struct Option {
         QStringList typed;
@@ -335,6 +374,12 @@ void TestCommandLine::addCombinations()
             const QString row = QStringLiteral("%1 with %2").arg(first.name, second.name);
             if (first.takes.contains(second.name)) {
                 QTest::newRow(qPrintable(row)) << first.typed + second.typed << first.action << -1 << "" << "";
+                continue;
+            }
+            const bool recording = first.name == "--replay" || first.name == "--demo";
+            if (recording && !second.withoutRecordings.isEmpty()) {
+                QTest::newRow(qPrintable(row)) << second.typed + first.typed << A::Refuse << 2 << ""
+                                               << "quivermark: " + second.withoutRecordings + tryHelp;
                 continue;
             }
             QTest::newRow(qPrintable(row))
