@@ -113,11 +113,13 @@ QJsonValue at(const QJsonObject &report, const QString &path)
     return v;
 }
 
-// One expectation: "path=text", "path!=text", "path>=number", "path<=number"
-// or "path~number/tolerance". Returns what is wrong, or "" when it holds.
+// One expectation: "path=text", "path!=text", "path>=number", "path<=number",
+// "path~number/tolerance", or "path@degrees/tolerance" for a direction, which
+// wraps round (359.99° is 0.01° from 0°). Returns what is wrong, or "" when
+// it holds.
 QString unmet(const QJsonObject &report, const QString &expectation)
 {
-    static const QRegularExpression form(R"(^([\w.]+)(=|!=|>=|<=|~)(.*)$)");
+    static const QRegularExpression form(R"(^([\w.]+)(=|!=|>=|<=|~|@)(.*)$)");
     const QRegularExpressionMatch m = form.match(expectation);
     if (!m.hasMatch())
         return "cannot read the expectation " + expectation;
@@ -138,7 +140,12 @@ QString unmet(const QJsonObject &report, const QString &expectation)
         holds = v.isDouble() && number <= want.toDouble();
     else {
         const QStringList parts = want.split('/');
-        holds = v.isDouble() && std::abs(number - parts.value(0).toDouble()) <= parts.value(1).toDouble();
+        double off = std::abs(number - parts.value(0).toDouble());
+        if (op == "@") {
+            off = std::fmod(off, 360.0);
+            off = std::min(off, 360.0 - off);
+        }
+        holds = v.isDouble() && off <= parts.value(1).toDouble();
     }
     return holds ? QString() : expectation + ", but it is " + text;
 }
@@ -206,7 +213,7 @@ void TestScenarios::scenario_data()
                       "checks.sticks.0.centre.verdict=drifting",
                       "checks.sticks.0.centre.next_step=",
                       "checks.sticks.0.rest_offset_percent~30/1",
-                      "checks.sticks.0.rest_offset_degrees~0/5"};
+                      "checks.sticks.0.rest_offset_degrees@0/5"};
 
     QTest::newRow("a stick with noise of +-1 % of its range") << Build([] {
         EventScript s;
