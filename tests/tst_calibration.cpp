@@ -7,6 +7,7 @@
 #include <umockdev.h>
 
 #include "calibrationpanel.h"
+#include "umockdevguard.h"
 #include "calibrationwriter.h"
 #include "combinedjoysticks.h"
 #include "detailswindow.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr int SkipExitCode = 77;
 constexpr int PatienceMs = 10000;
 
 using Axis = DeviceDescription::Axis;
@@ -158,11 +158,7 @@ private:
 
 void TestCalibration::initTestCase()
 {
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (!preload || !std::strstr(preload, "umockdev-preload")) {
-        std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
-        std::exit(SkipExitCode);
-    }
+    skipUnlessUnderUmockdev();
 }
 
 void TestCalibration::init()

@@ -11,6 +11,7 @@
 #include <umockdev.h>
 
 #include "calibrationpanel.h"
+#include "umockdevguard.h"
 #include "detailswindow.h"
 #include "emulatedevdevnode.h"
 #include "evdevjoysticks.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int SkipExitCode = 77;
 constexpr int Patience = 15000;
 
 using Axis = DeviceDescription::Axis;
@@ -72,11 +72,7 @@ class TestCalibrationWindow : public QObject
 private slots:
     void initTestCase()
     {
-        const char *preload = std::getenv("LD_PRELOAD");
-        if (!preload || !std::strstr(preload, "umockdev-preload")) {
-            std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
-            std::exit(SkipExitCode);
-        }
+        skipUnlessUnderUmockdev();
     }
     void init() { m_testbed = umockdev_testbed_new(); }
     void cleanup()

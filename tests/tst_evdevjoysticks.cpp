@@ -10,6 +10,7 @@
 #include <umockdev.h>
 
 #include "evdevdevice.h"
+#include "umockdevguard.h"
 #include "eventobserver.h"
 #include "evdevjoysticks.h"
 #include "staterecords.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr int SkipExitCode = 77;
 
 // Events timed in milliseconds from when the node is opened, replayed by
 // umockdev from an evemu file.
@@ -157,12 +157,7 @@ private:
 
 void TestEvdevJoysticks::initTestCase()
 {
-    // umockdev_in_mock_environment() only answers once a testbed exists.
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (!preload || !std::strstr(preload, "umockdev-preload")) {
-        std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
-        std::exit(SkipExitCode);
-    }
+    skipUnlessUnderUmockdev();
 }
 
 void TestEvdevJoysticks::init()

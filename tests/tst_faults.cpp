@@ -7,6 +7,7 @@
 #include <umockdev.h>
 
 #include "emulatedevdevnode.h"
+#include "umockdevguard.h"
 #include "eventobserver.h"
 #include "evdevjoysticks.h"
 #include "mainwindow.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int SkipExitCode = 77;
 constexpr auto Patience = std::chrono::seconds(10);
 
 EventScript::Report report(std::initializer_list<EventScript::Event> events)
@@ -75,11 +75,7 @@ private:
 
 void TestFaults::initTestCase()
 {
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (!preload || !std::strstr(preload, "umockdev-preload")) {
-        std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
-        std::exit(SkipExitCode);
-    }
+    skipUnlessUnderUmockdev();
 }
 
 void TestFaults::init()

@@ -9,6 +9,7 @@
 #include <umockdev.h>
 
 #include "emulatedevdevnode.h"
+#include "umockdevguard.h"
 #include "evdevjoysticks.h"
 #include "eventcodename.h"
 #include "forceeffect.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int SkipExitCode = 77;
 // Long enough for a busy machine to get round to anything.
 constexpr int Patience = 15000;
 
@@ -191,11 +191,7 @@ private:
 
 void TestForceFeedback::initTestCase()
 {
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (!preload || !std::strstr(preload, "umockdev-preload")) {
-        std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
-        std::exit(SkipExitCode);
-    }
+    skipUnlessUnderUmockdev();
 }
 
 void TestForceFeedback::init()

@@ -10,6 +10,7 @@
 #include <umockdev.h>
 
 #include "detailswindow.h"
+#include "umockdevguard.h"
 #include "emulatedevdevnode.h"
 #include "evdevjoysticks.h"
 #include "forcefeedbackpanel.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int SkipExitCode = 77;
 // Long enough for a busy machine to get round to anything.
 constexpr int Patience = 15000;
 
@@ -76,11 +76,7 @@ class TestForceFeedbackWindow : public QObject
 private slots:
     void initTestCase()
     {
-        const char *preload = std::getenv("LD_PRELOAD");
-        if (!preload || !std::strstr(preload, "umockdev-preload")) {
-            std::fprintf(stderr, "SKIP: not running under umockdev-wrapper\n");
-            std::exit(SkipExitCode);
-        }
+        skipUnlessUnderUmockdev();
     }
     void init() { m_testbed = umockdev_testbed_new(); }
     void cleanup()
