@@ -476,8 +476,12 @@ void EmulatedEvdevNode::deliver(const EventScript::Report &report, const timeval
     std::lock_guard lock(m_mutex);
     if (m_unplugged)
         return;
-    // As in the kernel, only changes reach the readers.
+    // As in the kernel, only changes reach the readers, after the
+    // force-feedback events written since the last report.
     std::vector<input_event> changes;
+    for (const EventScript::Event &e : m_echoes)
+        changes.push_back(stamped(e.type, e.code, e.value, when));
+    m_echoes.clear();
     for (const EventScript::Event &e : report.events) {
         if (e.type == EV_KEY && e.code <= KEY_MAX) {
             const unsigned char bit = static_cast<unsigned char>(1u << (e.code % 8));
@@ -833,6 +837,19 @@ void EmulatedEvdevNode::write(UMockdevIoctlClient *client)
     std::size_t written = 0;
     const int error = m_forceFeedback.write(fileOf(client), data->data, static_cast<std::size_t>(data->data_len),
                                             refused, &written);
+    if (!error && !m_device.forceFeedback().empty()) {
+        // The kernel passes each force-feedback event written on to every
+        // reader too (the code an effect's id, or FF_GAIN, FF_AUTOCENTER),
+        // whether or not anything played it: it waits with the device's
+        // next report and goes out in it.
+        std::lock_guard lock(m_mutex);
+        for (std::size_t at = 0; at + sizeof(input_event) <= written; at += sizeof(input_event)) {
+            input_event e;
+            std::memcpy(&e, data->data + at, sizeof e);
+            if (e.type == EV_FF && e.code <= FF_MAX && e.value >= 0)
+                m_echoes.push_back({e.type, e.code, e.value});
+        }
+    }
     umockdev_ioctl_client_complete(client, error ? -1 : static_cast<long>(written), error);
 }
 

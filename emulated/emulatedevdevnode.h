@@ -37,7 +37,9 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 // Force feedback is the kernel's too (EmulatedForceFeedback): effects
 // uploaded, played through writes and removed, each belonging to the open
 // file that uploaded it and removed when that file closes; everything a
-// program asks of it is recorded, with how each file was opened.
+// program asks of it is recorded, with how each file was opened. What a
+// program writes reaches every reader, in the device's next report, as the
+// kernel passes it on.
 //
 // umockdev passes the program's reads, writes and ioctls on this node to us. The
 // node's pseudo-terminal carries no events, only a wake-up byte while a
@@ -182,6 +184,7 @@ private:
     unsigned char m_keys[KEY_MAX / 8 + 1] = {};
     std::map<unsigned, input_absinfo> m_abs;
     std::vector<AbsRequest> m_absRequests;
+    std::vector<EventScript::Event> m_echoes; // EV_FF written, for the next report
     bool m_opened = false;
     bool m_ready = false; // a reader has set its clock or read
     bool m_unplugged = false; // the node fails

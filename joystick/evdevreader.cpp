@@ -2,6 +2,7 @@
 
 #include <libevdev/libevdev.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
@@ -18,6 +19,20 @@ namespace {
 constexpr std::size_t UsualBatch = 512;
 
 } // namespace
+
+EvdevReader::Clock::duration EvdevReader::pauseAfter(Clock::duration previous, Clock::duration since,
+                                                     std::size_t events)
+{
+    const Clock::duration shortest = std::chrono::milliseconds(1);
+    const Clock::duration longest = std::chrono::milliseconds(PauseMs);
+    Clock::duration pause = longest;
+    if (events > 0 && since > Clock::duration::zero())
+        pause = since * static_cast<Clock::rep>(BatchEvents) / static_cast<Clock::rep>(events);
+    // Shorter at once, longer only step by step: one read that found little
+    // (a device held up, about to send a burst) does not leave the node
+    // unread for long.
+    return std::clamp(std::min(pause, 2 * previous), shortest, longest);
+}
 
 void EvdevReader::State::apply(const input_event &event)
 {
@@ -212,15 +227,18 @@ void EvdevReader::run()
                 return;
             room = m_keep ? MaxQueued - m_queue.size() : SIZE_MAX;
         }
+        // Since when the events about to be read have gathered.
+        Clock::time_point gathered;
         if (pause) {
-            // Until PauseMs after the node was last read, by this thread or
-            // by take(): while someone takes often enough, the thread need
-            // not read at all.
+            // Until the pause has passed since the node was last read, by
+            // this thread or by take(): while someone takes often enough,
+            // the thread need not read at all.
             for (;;) {
                 Clock::duration left;
                 {
                     const std::lock_guard lock(m_lock);
-                    left = m_lastRead + std::chrono::milliseconds(PauseMs) - Clock::now();
+                    gathered = m_lastRead;
+                    left = m_lastRead + m_pause - Clock::now();
                 }
                 if (left <= Clock::duration::zero())
                     break;
@@ -235,6 +253,11 @@ void EvdevReader::run()
                 return;
             if (fds[1].revents)
                 return;
+            // What wakes a device at rest may be the start of a burst (reports
+            // held up on the way, arriving together): its rate is not known
+            // yet, and the next read comes soon.
+            gathered = Clock::now();
+            m_pause = Clock::duration::zero();
         }
         std::unique_lock reading(m_reading, std::try_to_lock);
         if (!reading) {
@@ -246,10 +269,13 @@ void EvdevReader::run()
             continue;
         }
         const int rc = readPending(room);
+        const std::size_t read = m_read.size();
         // A node in error (not gone) is not read again at once either.
-        pause = !m_read.empty() || rc < 0;
+        pause = read > 0 || rc < 0;
         const std::lock_guard lock(m_lock);
         publish(rc);
-        m_lastRead = Clock::now();
+        const Clock::time_point now = Clock::now();
+        m_pause = pauseAfter(m_pause, now - gathered, read);
+        m_lastRead = now;
     }
 }

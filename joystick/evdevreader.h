@@ -94,13 +94,23 @@ public:
     // of a device sending 1000 reports a second.
     static constexpr std::size_t MaxQueued = 16384;
     // A streaming node is read by the thread only when nobody has read it
-    // for this long: reports gather in the kernel's queue meanwhile, which
-    // holds some 40 ms of a stick sending 1000 reports a second (the
-    // kernel sizes it by the device's axes), so half of it is left for a
-    // thread that wakes late on a busy machine. While the main window's
-    // tick takes the events every 40 ms, the thread reads about once
-    // between two ticks instead of four times.
+    // for a while: reports gather in the kernel's queue meanwhile, so that
+    // one wake-up reads many. The while is set after each read from the
+    // rate that read found, so that the next brings some BatchEvents
+    // events: a quarter of the smallest queue the kernel gives a device
+    // with an axis (eight times the events it expects in a report, at
+    // least 64, rounded up to a power of two: 128), which leaves the rest
+    // for a burst (reports held up on the way arriving together) and for
+    // a thread that wakes late on a busy machine. About 11 ms for a stick
+    // sending 1000 reports a second, and never more than PauseMs: a slow
+    // device is still read while its first events are fresh.
+    static constexpr std::size_t BatchEvents = 32;
     static constexpr int PauseMs = 20;
+    // The pause after a read that brought events, gathered over since
+    // (from the read before, by this thread or take(), or from the moment
+    // a device at rest woke the thread), when the pause before it was
+    // previous (zero after such a wake-up): from 1 ms up to PauseMs.
+    static Clock::duration pauseAfter(Clock::duration previous, Clock::duration since, std::size_t events);
 
 private:
     void run();
@@ -134,6 +144,7 @@ private:
     bool m_listened = false; // readyFd() has been asked for
     bool m_stop = false;
     Clock::time_point m_lastRead; // by the thread or take()
+    Clock::duration m_pause{};    // the thread's, after its last read
 
     std::thread m_thread;
 };

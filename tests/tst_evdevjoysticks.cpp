@@ -134,6 +134,8 @@ private slots:
     void dropsAndResyncReachTheObserver();
     void readsWhileNobodyAsks();
     void gettersReadNothing();
+    void readerPace_data();
+    void readerPace();
 
 private:
     // What udev says of a device: what its fixture says, nothing at all, or
@@ -948,6 +950,60 @@ void TestEvdevJoysticks::gettersReadNothing()
     QCOMPARE(after.x, 65535u);
     QCOMPARE(after.buttons, 1u);
     QVERIFY(!readable(ready));
+}
+
+void TestEvdevJoysticks::readerPace_data()
+{
+    QTest::addColumn<int>("eventsPerSecond");
+    QTest::newRow("pad, 125 reports a second") << 375;
+    QTest::newRow("stick, 1000 reports a second") << 2800;
+    QTest::newRow("wheel and pedals, 1000 reports a second") << 8000;
+    QTest::newRow("burst of reports held up on the way") << 100000;
+    QTest::newRow("button now and then") << 5;
+}
+
+void TestEvdevJoysticks::readerPace()
+{
+    // Whatever the rate a read found, the next read comes before a batch
+    // (a quarter of the smallest queue the kernel gives a joystick) has gathered, but
+    // not much sooner, and never sooner than 1 ms or later than the longest
+    // pause.
+    QFETCH(int, eventsPerSecond);
+    using namespace std::chrono;
+    using Duration = EvdevReader::Clock::duration;
+    const Duration shortest = milliseconds(1);
+    const Duration longest = milliseconds(EvdevReader::PauseMs);
+    const double batch = EvdevReader::BatchEvents;
+    for (const Duration since : {milliseconds(1), milliseconds(6), milliseconds(20), milliseconds(40)}) {
+        const auto events = static_cast<std::size_t>(eventsPerSecond * duration<double>(since).count() + 0.5);
+        if (events == 0)
+            continue;
+        const Duration pause = EvdevReader::pauseAfter(longest, since, events);
+        QVERIFY(pause >= shortest && pause <= longest);
+        const double next = eventsPerSecond * duration<double>(pause).count();
+        if (pause > shortest)
+            QVERIFY2(next <= batch * 1.1, qPrintable(QString::number(next)));
+        if (pause < longest)
+            QVERIFY2(next >= batch * 0.9 || pause == shortest, qPrintable(QString::number(next)));
+    }
+
+    // From a device at rest waking the thread, the pauses grow step by step
+    // to the one that rate calls for: what woke it may be the start of a
+    // burst. So does a read that finds little after a short pause (a device
+    // held up on the way): the node is read again soon.
+    Duration pause = Duration::zero();
+    Duration previous = pause;
+    const Duration settled = EvdevReader::pauseAfter(longest, longest, std::size_t(eventsPerSecond / 50 + 1));
+    for (int read = 0; read < 8; ++read) {
+        const Duration since = read == 0 ? microseconds(50) : pause;
+        const auto events = std::max<std::size_t>(1, eventsPerSecond * duration<double>(since).count());
+        pause = EvdevReader::pauseAfter(previous, since, events);
+        QVERIFY(pause >= shortest);
+        QVERIFY(pause <= std::max(shortest, 2 * previous));
+        previous = pause;
+    }
+    QVERIFY(pause * 10 >= settled * 9);
+    QVERIFY(EvdevReader::pauseAfter(milliseconds(6), milliseconds(6), 1) <= milliseconds(12));
 }
 
 QTEST_GUILESS_MAIN(TestEvdevJoysticks)

@@ -19,6 +19,8 @@
 #include "staterecords.h"
 #include "withoutdacoverride.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,6 +174,7 @@ private slots:
     void noRoomForASecond();
     void deviceRefuses();
     void notDeclaredOpensNothing();
+    void writesReachEveryReader();
 
     // Reading alone.
     void readingNeverOpensForWriting();
@@ -1098,6 +1101,46 @@ void TestForceFeedback::readingNeverOpensForWriting()
                 QVERIFY2(r.kind == Request::Kind::Close || r.kind == Request::Kind::Count, logText(*node));
         }
     }
+}
+
+void TestForceFeedback::writesReachEveryReader()
+{
+    // The kernel passes each play, stop and gain written to a node on to
+    // every reader, in the device's next report: a recording made while a
+    // game rumbles holds them, with the effect's id as the code.
+    auto node = plug("rumblepad", 3);
+    const int reader = ::open("/dev/input/event3", O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const auto closeReader = qScopeGuard([&] { ::close(reader); });
+    auto player = playerForId0();
+    QVERIFY(player);
+    const auto readAll = [&] {
+        QStringList events;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < Patience && (events.isEmpty() || !events.last().startsWith("0 0 "))) {
+            input_event e[16];
+            const ssize_t got = ::read(reader, e, sizeof e);
+            for (ssize_t i = 0; i < got / ssize_t(sizeof *e); ++i)
+                events << QStringLiteral("%1 %2 %3").arg(e[i].type).arg(e[i].code).arg(e[i].value);
+            if (got <= 0)
+                QTest::qWait(5);
+        }
+        return events;
+    };
+
+    const ForceFeedbackOutcome played = player->play(ForceEffect::rumble(50, 50, milliseconds(1000)));
+    QVERIFY2(played.ok(), played.text().c_str());
+    QVERIFY(player->setGain(75).ok());
+    input_event early;
+    QCOMPARE(::read(reader, &early, sizeof early), ssize_t(-1)); // it waits for the device
+    node->send(report({{EV_KEY, BTN_SOUTH, 1}}));
+    QCOMPARE(readAll(), QStringList({QStringLiteral("21 %1 1").arg(played.effectId), "21 96 49151",
+                                     "1 304 1", "0 0 0"}));
+
+    QVERIFY(player->stopAll().ok());
+    node->send(report({{EV_KEY, BTN_SOUTH, 0}}));
+    QCOMPARE(readAll(), QStringList({QStringLiteral("21 %1 0").arg(played.effectId), "1 304 0", "0 0 0"}));
 }
 
 QTEST_GUILESS_MAIN(TestForceFeedback)
