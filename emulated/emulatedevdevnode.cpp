@@ -50,6 +50,25 @@ int bitBytes(unsigned type)
     }
 }
 
+// What the kernel makes of a new value of an axis with fuzz before anyone
+// reads it: within half the fuzz of the last value it is the last value,
+// within the fuzz three parts old to one new, within twice the fuzz the
+// mean of the two.
+int defuzzed(int value, const input_absinfo &axis)
+{
+    const int old = axis.value, fuzz = axis.fuzz;
+    if (fuzz <= 0)
+        return value;
+    const auto within = [&](int limit) { return value > old - limit && value < old + limit; };
+    if (within(fuzz / 2))
+        return old;
+    if (within(fuzz))
+        return static_cast<int>((3LL * old + value) / 4);
+    if (within(2 * fuzz))
+        return static_cast<int>((static_cast<long long>(old) + value) / 2);
+    return value;
+}
+
 timeval realNow()
 {
     timespec now{};
@@ -491,9 +510,14 @@ void EmulatedEvdevNode::deliver(const EventScript::Report &report, const timeval
             m_keys[e.code / 8] = static_cast<unsigned char>(down ? m_keys[e.code / 8] | bit : m_keys[e.code / 8] & ~bit);
         } else if (e.type == EV_ABS) {
             const auto axis = m_abs.find(e.code);
-            if (axis == m_abs.end() || axis->second.value == e.value)
+            if (axis == m_abs.end())
                 continue;
-            axis->second.value = e.value;
+            const int value = e.code >= ABS_MT_SLOT ? e.value : defuzzed(e.value, axis->second);
+            if (axis->second.value == value)
+                continue;
+            axis->second.value = value;
+            changes.push_back(stamped(e.type, e.code, value, when));
+            continue;
         }
         changes.push_back(stamped(e.type, e.code, e.value, when));
     }

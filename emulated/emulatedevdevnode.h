@@ -30,9 +30,10 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 // evdev does, where umockdev's own replay does not: every reader has its
 // own queue of the kernel's size, reads hand out whole events and only
 // complete reports, a reader that falls behind (or changes its clock)
-// loses its queue and gets SYN_DROPPED, and the ioctls answer from the
-// device's present state, so that libevdev's resynchronisation after a
-// drop sees the truth.
+// loses its queue and gets SYN_DROPPED, an axis's fuzz (as the node holds
+// it now, calibrated or not) filters its values before anyone reads them,
+// and the ioctls answer from the device's present state, so that
+// libevdev's resynchronisation after a drop sees the truth.
 //
 // Force feedback is the kernel's too (EmulatedForceFeedback): effects
 // uploaded, played through writes and removed, each belonging to the open

@@ -145,6 +145,8 @@ private slots:
     void permissions_data();
     void permissions();
     void readerTakesNewValues();
+    void fuzzFiltersFromThenOn_data();
+    void fuzzFiltersFromThenOn();
     void recordsTakeNewRanges_data();
     void recordsTakeNewRanges();
     void readingNeverSetsValues();
@@ -469,6 +471,53 @@ void TestCalibration::readerTakesNewValues()
     QCOMPARE(node->absRequests().size(), std::size_t(2));
     node->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(joysticks.refreshAxes(0), -ENODEV, PatienceMs);
+}
+
+void TestCalibration::fuzzFiltersFromThenOn_data()
+{
+    QTest::addColumn<int>("fuzz");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("read"); // from 100
+
+    QTest::newRow("no fuzz, every step") << 0 << 101 << 101;
+    QTest::newRow("within half the fuzz: held") << 8 << 103 << 100;
+    QTest::newRow("within half the fuzz, below: held") << 8 << 97 << 100;
+    QTest::newRow("within the fuzz: a quarter of the way") << 8 << 106 << 101;
+    QTest::newRow("within twice the fuzz: half way") << 8 << 110 << 105;
+    QTest::newRow("twice the fuzz: as sent") << 8 << 116 << 116;
+}
+
+// A fuzz set by calibration filters what every program reads from then on,
+// as the kernel filters it: the noise a user calibrates away is gone
+// before Quivermark (or a game) sees it, and a real move comes through.
+void TestCalibration::fuzzFiltersFromThenOn()
+{
+    QFETCH(int, fuzz);
+    QFETCH(int, sent);
+    QFETCH(int, read);
+
+    auto node = plug(FixtureDevice::named("wheel"));
+    EvdevJoysticks joysticks;
+    joysticks.takeHotplugNews(0);
+    JoystickDevices::Info info;
+    QVERIFY(joysticks.describe(0, &info));
+    const CalibrationWriter writer(info.devnode, info.description);
+    QVERIFY(writer.apply({{ABS_Z, 0, 255, fuzz, 0, 0}}).ok());
+    node->send(report({{EV_ABS, ABS_Z, 100}}));
+    QTRY_COMPARE_WITH_TIMEOUT((joysticks.readNow(0), joysticks.state(0)->absValue(ABS_Z)), 100, PatienceMs);
+
+    // The other pedal moves after it, so that once it is read the report
+    // before has been too, or filtered away.
+    node->send(report({{EV_ABS, ABS_Z, sent}}));
+    node->send(report({{EV_ABS, ABS_RZ, 77}}));
+    QTRY_COMPARE_WITH_TIMEOUT((joysticks.readNow(0), joysticks.state(0)->absValue(ABS_RZ)), 77, PatienceMs);
+    QCOMPARE(joysticks.state(0)->absValue(ABS_Z), read);
+    input_absinfo held{};
+    const int fd = ::open(info.devnode.c_str(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::ioctl(fd, EVIOCGABS(ABS_Z), &held), 0);
+    ::close(fd);
+    QCOMPARE(held.value, read);
 }
 
 void TestCalibration::recordsTakeNewRanges_data()
