@@ -42,10 +42,13 @@ CalibrationPanel::CalibrationPanel(QWidget *parent) : QWidget(parent)
     axesTable->setHorizontalHeaderLabels({QStringLiteral("Axis"), QStringLiteral("Now"), QStringLiteral("First seen"),
                                           QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Fuzz"),
                                           QStringLiteral("Flat"), QStringLiteral("Measured")});
-    // Rows as tall as a spin box, so that the table's height is known
-    // before they are laid out.
+    // Rows at least as tall as a spin box, taller where a figure takes more
+    // lines; fitted here rather than by the header, so that the table's
+    // height follows them.
     axesTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    axesTable->verticalHeader()->setMinimumSectionSize(QSpinBox().sizeHint().height());
     axesTable->verticalHeader()->setDefaultSectionSize(QSpinBox().sizeHint().height());
+    axesTable->setWordWrap(true);
     connect(proposeButton, &QPushButton::clicked, this, &CalibrationPanel::propose);
     connect(applyButton, &QPushButton::clicked, this, &CalibrationPanel::apply);
     connect(revertButton, &QPushButton::clicked, this, &CalibrationPanel::revert);
@@ -103,17 +106,17 @@ QSpinBox *CalibrationPanel::valueBox(unsigned code, Column column) const
     return m_rows[std::size_t(row)].boxes[std::size_t(column - MinimumColumn)];
 }
 
-void CalibrationPanel::setCell(int row, int column, const QString &text)
+bool CalibrationPanel::setCell(int row, int column, const QString &text)
 {
     QTableWidgetItem *item = axesTable->item(row, column);
     if (!item) {
         item = new QTableWidgetItem;
         axesTable->setItem(row, column, item);
     }
-    if (item->text() != text) {
-        item->setText(text);
-        item->setToolTip(text);
-    }
+    if (item->text() == text)
+        return false;
+    item->setText(text);
+    return true;
 }
 
 void CalibrationPanel::makeRows(const std::vector<CalibrationProposal::Axis> &axes)
@@ -151,19 +154,25 @@ void CalibrationPanel::makeRows(const std::vector<CalibrationProposal::Axis> &ax
 
 void CalibrationPanel::fitTable()
 {
-    // Fitted when the rows are other ones, not as the figures change: the
-    // values get room for seven digits and a sign, the figures about 56
-    // characters (a longer text is cut, whole in its tooltip).
+    // The columns are fitted when the rows are other ones, not as the
+    // figures change: the values get room for seven digits and a sign, the
+    // figures about 40 characters a line, on as many lines as they take.
     axesTable->resizeColumnsToContents();
     const QFontMetrics metrics = axesTable->fontMetrics();
     const int number = metrics.horizontalAdvance(QStringLiteral("-0000000")) + 32;
     for (int column = MinimumColumn; column <= FlatColumn; ++column)
         axesTable->setColumnWidth(column, std::max(number, axesTable->horizontalHeader()->sectionSizeHint(column)));
-    axesTable->setColumnWidth(MeasuredColumn, 56 * metrics.averageCharWidth());
+    axesTable->setColumnWidth(MeasuredColumn, 40 * metrics.averageCharWidth());
     int width = 2 * axesTable->frameWidth();
     for (int column = 0; column < ColumnCount; ++column)
         width += axesTable->columnWidth(column);
     axesTable->setMinimumWidth(width);
+    fitRows();
+}
+
+void CalibrationPanel::fitRows()
+{
+    axesTable->resizeRowsToContents();
     axesTable->setFixedHeight(axesTable->horizontalHeader()->height() + 2 * axesTable->frameWidth()
                               + axesTable->verticalHeader()->length());
 }
@@ -182,6 +191,7 @@ void CalibrationPanel::present(const DetailsSnapshot &snapshot)
     const std::vector<CalibrationProposal::Axis> &axes = m_live.axes();
     const bool fitted = axesTable->rowCount() == int(axes.size()) && axesTable->item(0, AxisColumn);
     makeRows(axes);
+    bool rewrapped = false;
     for (std::size_t i = 0; i < axes.size(); ++i) {
         const CalibrationProposal::Axis &axis = axes[i];
         const int row = int(i);
@@ -196,10 +206,12 @@ void CalibrationPanel::present(const DetailsSnapshot &snapshot)
                                                       : CalibrationProposal::beforeAfter(before->second, axis.figures));
         if (!axis.proposed)
             measured += QStringLiteral("; first: ") + QString::fromStdString(axis.firstStep);
-        setCell(row, MeasuredColumn, measured);
+        rewrapped = setCell(row, MeasuredColumn, measured) || rewrapped;
     }
     if (!fitted)
         fitTable();
+    else if (rewrapped)
+        fitRows();
 }
 
 void CalibrationPanel::propose()

@@ -88,11 +88,15 @@ private:
     };
     void makeRows(const std::vector<CalibrationProposal::Axis> &axes);
     void fitTable();
+    // Each row as tall as its cells' texts take, and the table as tall as
+    // its rows.
+    void fitRows();
     void fillFuzz();
     // The values in the table, checked; nullopt with the reason told.
     std::optional<std::vector<DeviceDescription::Axis>> chosen();
     void wrote(const CalibrationOutcome &outcome, const std::string &done);
-    void setCell(int row, int column, const QString &text);
+    // Whether the text changed.
+    bool setCell(int row, int column, const QString &text);
     void tell(const QString &text);
 
     std::map<std::pair<std::string, std::uint64_t>, std::unique_ptr<CalibrationWriter>> m_writers;

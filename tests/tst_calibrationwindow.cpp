@@ -18,6 +18,9 @@
 #include "recordedjoysticks.h"
 
 #include <QFile>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +99,8 @@ private:
     QString cell(unsigned code, Column column) const;
     void refreshUntil(const std::function<bool()> &done);
     void keepShot(const QString &name) const;
+    // Each text of the table fits its cell, wrapped at its width.
+    static void figuresShowWhole(const CalibrationPanel *part);
 
     UMockdevTestbed *m_testbed = nullptr;
     std::unique_ptr<EmulatedEvdevNode> m_node;
@@ -165,6 +170,26 @@ void TestCalibrationWindow::keepShot(const QString &name) const
         qWarning("cannot write %s in %s", qPrintable(name), qPrintable(dir));
 }
 
+void TestCalibrationWindow::figuresShowWhole(const CalibrationPanel *part)
+{
+    const QTableWidget *table = part->axesTable;
+    const QFontMetrics metrics = table->fontMetrics();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            if (!item || item->text().isEmpty())
+                continue;
+            const int width = table->columnWidth(column) - 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, item->text());
+            QVERIFY2(needed.width() <= width && needed.height() <= table->rowHeight(row),
+                     qPrintable(QStringLiteral("%1: %2x%3 in %4x%5").arg(item->text()).arg(needed.width())
+                                    .arg(needed.height()).arg(width).arg(table->rowHeight(row))));
+        }
+    }
+    // The table shows every row, without a scroll bar of its own.
+    QCOMPARE(table->verticalScrollBar()->maximum(), 0);
+}
+
 void TestCalibrationWindow::wornPedalAppliedThenReverted()
 {
     CalibrationPanel *part = openOnWheel();
@@ -221,6 +246,10 @@ void TestCalibrationWindow::wornPedalAppliedThenReverted()
     // The axes left alone show their figures only.
     QCOMPARE(cell(ABS_Y, Column::MeasuredColumn), QStringLiteral("reaches 100\u2013100 %; first: Push each pedal to its end"));
     keepShot(QStringLiteral("calibration-after.png"));
+    // The part fits a screen 1024 wide, and every figure shows whole, on
+    // as many lines as it takes.
+    QVERIFY2(m_window->sizeHint().width() <= 1024, qPrintable(QString::number(m_window->sizeHint().width())));
+    figuresShowWhole(part);
 
     // Saved, for udev to apply at every plug-in.
     QTemporaryDir dir;
