@@ -296,8 +296,11 @@ private slots:
         QVERIFY2(cells.cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cells.cut.join(QStringLiteral(" | "))));
         QVERIFY2(cells.hidden.isEmpty(),
                  qPrintable(QStringLiteral("out of view: ") + cells.hidden.join(QStringLiteral(" | "))));
-        // And no room to spare below the last row.
-        QCOMPARE(w->checksTable->viewport()->height(), w->checksTable->verticalHeader()->length());
+        // And no room to spare below the last row, once the layout has
+        // followed the rows: it does so in a later pass of the event loop,
+        // which a busy machine may not have run yet, and the window's own
+        // refresh may change a figure meanwhile (rests are timed to now).
+        QTRY_COMPARE(w->checksTable->viewport()->height(), w->checksTable->verticalHeader()->length());
     }
 
     void unitsStayWithTheirNumbers_data()
