@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -183,8 +184,9 @@ private:
     std::unique_ptr<EmulatedEvdevNode> plug(const char *name, int number);
     // The node in the testbed, as the file it is (a link to a terminal).
     std::string terminalOf(const EmulatedEvdevNode &node);
-    // Reads the device at ID 0 and makes a player for it.
-    std::unique_ptr<ForceFeedbackPlayer> playerForId0();
+    // Reads the device at ID 0 and makes a player for it, as if it also
+    // declared claimed (an FF_* code) when one is given.
+    std::unique_ptr<ForceFeedbackPlayer> playerForId0(std::optional<unsigned> claimed = std::nullopt);
     // The reading goes on: a press reaches the position record.
     bool stillReads(EmulatedEvdevNode &node, unsigned button);
 
@@ -225,13 +227,15 @@ std::string TestForceFeedback::terminalOf(const EmulatedEvdevNode &node)
     return path;
 }
 
-std::unique_ptr<ForceFeedbackPlayer> TestForceFeedback::playerForId0()
+std::unique_ptr<ForceFeedbackPlayer> TestForceFeedback::playerForId0(std::optional<unsigned> claimed)
 {
     if (!m_joysticks)
         m_joysticks = std::make_unique<EvdevJoysticks>();
     JoystickDevices::Info info;
     if (!m_joysticks->describe(0, &info))
         return nullptr;
+    if (claimed)
+        info.description.forceFeedback.push_back(*claimed);
     return std::make_unique<ForceFeedbackPlayer>(info.devnode, info.description);
 }
 
@@ -877,11 +881,9 @@ void TestForceFeedback::playAgainReplaces()
 void TestForceFeedback::replacedThenRefused()
 {
     auto node = plug("rumblepad", 3);
-    m_joysticks = std::make_unique<EvdevJoysticks>();
-    JoystickDevices::Info info;
-    QVERIFY(m_joysticks->describe(0, &info));
-    info.description.forceFeedback.push_back(FF_SQUARE);
-    ForceFeedbackPlayer player(info.devnode, info.description);
+    const auto claiming = playerForId0(FF_SQUARE);
+    QVERIFY(claiming);
+    ForceFeedbackPlayer &player = *claiming;
     const ForceFeedbackOutcome sine = player.play(ForceEffect::periodic(FF_SINE, 25, 100, ForceEffect::LongestDuration));
     QVERIFY2(sine.ok(), sine.text().c_str());
 
@@ -1027,11 +1029,9 @@ void TestForceFeedback::noRoomForASecond()
 void TestForceFeedback::deviceRefuses()
 {
     auto node = plug("rumblepad", 3);
-    m_joysticks = std::make_unique<EvdevJoysticks>();
-    JoystickDevices::Info info;
-    QVERIFY(m_joysticks->describe(0, &info));
-    info.description.forceFeedback.push_back(FF_CONSTANT);
-    ForceFeedbackPlayer player(info.devnode, info.description);
+    const auto claiming = playerForId0(FF_CONSTANT);
+    QVERIFY(claiming);
+    ForceFeedbackPlayer &player = *claiming;
     QSignalSpy closedSpy(&player, &ForceFeedbackPlayer::closed);
 
     const ForceFeedbackOutcome outcome = player.play(ForceEffect::constant(ForceEffect::Side::Left));
