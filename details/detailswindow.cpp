@@ -136,17 +136,18 @@ void DetailsWindow::resetClicked()
 
 void DetailsWindow::checksToggled(bool open)
 {
-    checksButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    checksPanel->setVisible(open);
-    wantChecks();
-    if (isVisible())
-        refresh();
+    showPart(checksButton, checksPanel, open);
 }
 
 void DetailsWindow::calibrationToggled(bool open)
 {
-    calibrationButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    calibrationPanel->setVisible(open);
+    showPart(calibrationButton, calibrationPanel, open);
+}
+
+void DetailsWindow::showPart(QToolButton *button, QWidget *panel, bool open)
+{
+    button->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    panel->setVisible(open);
     wantChecks();
     if (isVisible())
         refresh();
@@ -159,17 +160,19 @@ void DetailsWindow::wantChecks()
 
 void DetailsWindow::openCalibration()
 {
-    calibrationButton->setChecked(true);
-    content->layout()->activate();
-    contentScroll->verticalScrollBar()->setValue(calibrationButton->y());
+    openPart(calibrationButton);
 }
 
 void DetailsWindow::openChecks()
 {
-    checksButton->setChecked(true);
-    // The part at the top of the view, however tall the window.
+    openPart(checksButton);
+}
+
+void DetailsWindow::openPart(QToolButton *button)
+{
+    button->setChecked(true);
     content->layout()->activate();
-    contentScroll->verticalScrollBar()->setValue(checksButton->y());
+    contentScroll->verticalScrollBar()->setValue(button->y());
 }
 
 void DetailsWindow::copyClicked()

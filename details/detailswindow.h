@@ -59,7 +59,7 @@ public:
 
     // Opens the Checks part and brings it into view.
     void openChecks();
-    // Opens the Calibration part.
+    // Opens the Calibration part and brings it into view.
     void openCalibration();
     // The plots of the sticks, in the checks' order, while the part shows.
     const std::vector<StickPlotView *> &stickPlots() const { return m_stickPlots; }
@@ -84,6 +84,11 @@ private:
     void followForceFeedback();
     void followCalibration();
     void newAxisValues();
+    // A part (its button's arrow and its panel) shown or hidden.
+    void showPart(QToolButton *button, QWidget *panel, bool open);
+    // Opens the part under button, at the top of the view however tall
+    // the window is.
+    void openPart(QToolButton *button);
     // The checks are fed while the Checks or the Calibration part is open.
     void wantChecks();
     void presentChecks();
